@@ -1,0 +1,60 @@
+// One engine instance: the stage, the image cache and the services the game talks through.
+// No global state: two engines can live side by side in one test process.
+#pragma once
+
+#include <cstdarg>
+#include <filesystem>
+#include <string>
+
+#include "ro/image.h"
+#include "ro/services.h"
+#include "ro/stage.h"
+
+namespace ro {
+
+struct Services {
+  SoundPlayer& sound;
+  KeyValueStore& store;
+  Bridge& bridge;
+  Clock& clock;
+  Log& log;
+  TextMeasurer& text;
+  Display& display;
+};
+
+enum class FitPolicy { ShowAll };
+
+struct DisplaySettings {
+  Size designSize{800, 480};
+  FitPolicy fit = FitPolicy::ShowAll;
+  bool statsOverlay = false;
+  double frameInterval = 1.0 / 60.0;
+};
+
+class Engine {
+ public:
+  Engine(std::filesystem::path assetRoot, Services services);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Stage& stage() { return stage_; }
+  ImageCache& images() { return images_; }
+  SoundPlayer& sound() { return services_.sound; }
+  KeyValueStore& store() { return services_.store; }
+  Bridge& bridge() { return services_.bridge; }
+  Clock& clock() { return services_.clock; }
+  TextMeasurer& text() { return services_.text; }
+  Display& display() { return services_.display; }
+  DisplaySettings& displaySettings() { return display_; }
+
+  // printf-style line to the platform log.
+  void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+ private:
+  Services services_;
+  ImageCache images_;
+  Stage stage_;
+  DisplaySettings display_;
+};
+
+}  // namespace ro

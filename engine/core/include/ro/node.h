@@ -1,0 +1,169 @@
+// The scene-graph node: transform, look, children, actions, timers and input listeners.
+//
+// Geometry: canvas points, origin bottom-left, y up. Node-to-parent transform =
+// translate(position) · rotate · scale · translate(−anchor × size); rotating by θ degrees maps
+// (x, y) to (x cos θ + y sin θ, −x sin θ + y cos θ), i.e. positive turns clockwise on screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ro/action.h"
+#include "ro/geometry.h"
+#include "ro/input.h"
+
+namespace ro {
+
+class Engine;
+class Node;
+using NodePtr = std::shared_ptr<Node>;
+using TimerFn = std::function<void(float)>;
+
+class Node : public std::enable_shared_from_this<Node> {
+ public:
+  static constexpr int kNoTag = -1;
+
+  explicit Node(Engine& engine);
+  virtual ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  static std::shared_ptr<Node> create(Engine& engine);
+  virtual const char* typeName() const { return "Node"; }
+  Engine& engine() const { return *engine_; }
+
+  // --- transform and look -------------------------------------------------------------
+  Vec2 position() const { return position_; }
+  void setPosition(Vec2 p);
+  void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
+  Vec2 anchor() const { return anchor_; }
+  void setAnchor(Vec2 a);
+  Size contentSize() const { return size_; }
+  void setContentSize(Size s);
+  float scaleX() const { return scaleX_; }
+  float scaleY() const { return scaleY_; }
+  void setScale(float s);
+  void setScaleX(float s);
+  void setScaleY(float s);
+  float rotation() const { return rotation_; }
+  void setRotation(float degrees);
+  bool visible() const { return visible_; }
+  void setVisible(bool v) { visible_ = v; }
+  std::uint8_t opacity() const { return opacity_; }
+  void setOpacity(std::uint8_t o) { opacity_ = o; }
+  Color3 color() const { return color_; }
+  void setColor(Color3 c) { color_ = c; }
+  // Mirrors the image inside the node's own rectangle; changes no transform.
+  bool flipY() const { return flipY_; }
+  void setFlipY(bool f) { flipY_ = f; }
+  int tag() const { return tag_; }
+  void setTag(int t) { tag_ = t; }
+  int zOrder() const { return z_; }
+
+  const Affine& nodeToParent() const;
+  Affine nodeToWorld() const;
+  Vec2 toWorld(Vec2 local) const { return nodeToWorld().apply(local); }
+  // Axis-aligned box of the transformed content rectangle, in the parent's space.
+  Rect boundingBox() const;
+
+  // --- tree ----------------------------------------------------------------------------
+  // Children draw by rising z; equal z in the order added.
+  void addChild(NodePtr child, int z = 0);
+  void addChild(NodePtr child, int z, int tag);
+  NodePtr childByTag(int tag) const;  // first match or null
+  const std::vector<NodePtr>& children() const { return children_; }
+  Node* parent() const { return parent_; }
+  // Removing with clean-up stops the node's (and its children's) actions and timers for good.
+  void removeChild(const NodePtr& child, bool cleanup = true);
+  void removeFromParent(bool cleanup = true);
+  void removeAllChildren(bool cleanup = true);
+
+  // --- running state -------------------------------------------------------------------
+  // A node runs while its scene is on the stage; until then its actions and timers wait.
+  bool isRunning() const { return running_; }
+  virtual void onEnter();
+  virtual void onExit();
+  void cleanup();
+  bool isCleanedUp() const { return cleanedUp_; }
+
+  // --- actions -------------------------------------------------------------------------
+  // An action started during tick k first advances in tick k + 1.
+  void runAction(ActionPtr action);
+  void stopActionByTag(int tag);
+  void stopAllActions();
+  std::size_t actionCount() const;
+
+  // --- timers --------------------------------------------------------------------------
+  // Timers are named by key (the method they call). Requesting a timer whose key is still
+  // pending adds nothing and keeps the first expiry. A timer requested during tick k is first
+  // advanced in tick k + 1.
+  void scheduleUpdate(TimerFn fn);
+  void unscheduleUpdate();
+  void scheduleOnce(std::string_view key, double delay, TimerFn fn);
+  void scheduleRepeat(std::string_view key, double interval, TimerFn fn);
+  void unschedule(std::string_view key);
+  bool isScheduled(std::string_view key) const;
+
+  // --- input ---------------------------------------------------------------------------
+  void addTouchListener(TouchListener listener);
+  void addKeyListener(KeyListener listener);
+  const std::vector<TouchListener>& touchListeners() const { return touchListeners_; }
+  const std::vector<KeyListener>& keyListeners() const { return keyListeners_; }
+
+  // --- engine side: called by the stage once per tick ------------------------------------
+  void stepActions(double dt, std::int64_t tick);
+  void stepUpdate(float dt);
+  void stepTimers(double dt, std::int64_t tick);
+  bool hasWork() const;  // actions, update or timers present
+
+ private:
+  struct RunningAction {
+    ActionPtr action;
+    std::int64_t startTick = 0;
+    bool started = false;
+  };
+  struct Timer {
+    std::string key;
+    double interval = 0;
+    double elapsed = 0;
+    bool repeat = false;
+    bool dead = false;
+    std::int64_t startTick = 0;
+    TimerFn fn;
+  };
+
+  void markTransformDirty();
+  void addTimer(std::string_view key, double interval, bool repeat, TimerFn fn);
+  std::int64_t currentTick() const;
+
+  Engine* engine_;
+  Node* parent_ = nullptr;
+  std::vector<NodePtr> children_;
+  Vec2 position_;
+  Vec2 anchor_{0.5f, 0.5f};
+  Size size_;
+  float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+  bool visible_ = true;
+  std::uint8_t opacity_ = 255;
+  Color3 color_;
+  bool flipY_ = false;
+  int tag_ = kNoTag;
+  int z_ = 0;
+  bool running_ = false;
+  bool cleanedUp_ = false;
+  mutable bool transformDirty_ = true;
+  mutable Affine toParent_;
+
+  std::vector<RunningAction> actions_;
+  std::uint64_t actionGeneration_ = 0;  // bumped when the list is cleared mid-walk
+  TimerFn update_;
+  std::vector<Timer> timers_;
+  std::vector<TouchListener> touchListeners_;
+  std::vector<KeyListener> keyListeners_;
+};
+
+}  // namespace ro

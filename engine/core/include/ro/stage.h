@@ -1,0 +1,90 @@
+// The stage runs one scene at a time, replaces it directly or through a transition, advances
+// everything in fixed ticks and turns the tree into a draw list.
+//
+// Tick k, in this order: deliver queued input to the running scene; advance actions; call the
+// per-frame updates; advance timers; advance the transition (and release the outgoing scene
+// when it ends). While a transition runs both scenes tick and draw, and input is dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ro/draw_list.h"
+#include "ro/input.h"
+#include "ro/scene.h"
+
+namespace ro {
+
+enum class TransitionKind { None, Fade, CrossFade };
+const char* transitionName(TransitionKind kind);  // "none", "fade", "crossfade"
+
+struct Transition {
+  TransitionKind kind = TransitionKind::None;
+  double seconds = 0;
+  double elapsed = 0;
+  ScenePtr from;  // the outgoing scene
+};
+
+class Stage {
+ public:
+  static constexpr double kTickSeconds = 1.0 / 60.0;
+
+  Stage() = default;
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  void runWithScene(ScenePtr scene);
+  void replaceScene(ScenePtr scene, TransitionKind kind = TransitionKind::None,
+                    double seconds = 0);
+  // The scene on stage; during a transition, the incoming one.
+  const ScenePtr& runningScene() const { return running_; }
+  const std::optional<Transition>& transition() const { return transition_; }
+
+  // Ending stops the loop after the current tick.
+  void end() { ended_ = true; }
+  bool ended() const { return ended_; }
+
+  // Background: no ticks. The first tick after coming back sees no elapsed time.
+  void pause();
+  void resume();
+  bool paused() const { return paused_; }
+
+  void tick();
+  // 0 during start-up; k while tick k runs and until tick k + 1 starts.
+  std::int64_t tickIndex() const { return tick_; }
+
+  void queueTouchBegan(Touch t);
+  void queueTouchEnded(Touch t);
+  void queueKeyReleased(Key key);
+
+  void buildDrawList(DrawList& out) const;
+
+  // Called whenever a scene replaces the running one (for traces).
+  std::function<void(const Scene&, TransitionKind, double)> onSceneChange;
+
+ private:
+  struct InputEvent {
+    enum class Kind { TouchBegan, TouchEnded, KeyReleased } kind;
+    Touch touch;
+    Key key = Key::Other;
+  };
+  void deliverInput();
+  void collectWork(const NodePtr& node);
+  void advanceTransition(double dt);
+
+  ScenePtr running_;
+  std::optional<Transition> transition_;
+  std::vector<InputEvent> input_;
+  std::vector<InputEvent> inputInFlight_;
+  std::vector<NodePtr> workSnapshot_;
+  std::vector<std::pair<NodePtr, int>> claimedTouches_;  // listener owner and index, per touch
+  std::vector<int> claimedIds_;
+  std::int64_t tick_ = 0;
+  bool ended_ = false;
+  bool paused_ = false;
+  bool zeroNextTick_ = false;
+};
+
+}  // namespace ro
