@@ -4,7 +4,9 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "ro/image.h"
 #include "ro/services.h"
@@ -47,6 +49,11 @@ class Engine {
   Display& display() { return services_.display; }
   DisplaySettings& displaySettings() { return display_; }
 
+  // Application settings given at start (command line, settings file), such as the
+  // leaderboard identifier; an unknown key reads as the empty string.
+  const std::string& setting(std::string_view key) const;
+  void setSetting(std::string_view key, std::string value);
+
   // printf-style line to the platform log.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -55,6 +62,7 @@ class Engine {
   ImageCache images_;
   Stage stage_;
   DisplaySettings display_;
+  std::map<std::string, std::string, std::less<>> settings_;
 };
 
 }  // namespace ro
