@@ -43,7 +43,7 @@ class Stage {
   const std::optional<Transition>& transition() const { return transition_; }
 
   // Ending stops the loop after the current tick.
-  void end() { ended_ = true; }
+  void end();
   bool ended() const { return ended_; }
 
   // Background: no ticks. The first tick after coming back sees no elapsed time.
@@ -61,8 +61,9 @@ class Stage {
 
   void buildDrawList(DrawList& out) const;
 
-  // Called whenever a scene replaces the running one (for traces).
+  // Called whenever a scene replaces the running one, and when the application ends (traces).
   std::function<void(const Scene&, TransitionKind, double)> onSceneChange;
+  std::function<void()> onEnd;
 
  private:
   struct InputEvent {

@@ -1,0 +1,25 @@
+// The game as the platform sees it: launch, background and foreground.
+#pragma once
+
+#include "ro/application.h"
+#include "ro/engine.h"
+
+namespace game {
+
+class RoboOrchardApp : public ro::Application {
+ public:
+  // startLevel 0 opens the loading screen; 1 … 10 opens that level right after start-up
+  // instead (for testers).
+  explicit RoboOrchardApp(ro::Engine& engine, int startLevel = 0);
+
+  void initContextAttributes() override;
+  bool launchFinished() override;
+  void enteredBackground() override;
+  void willEnterForeground() override;
+
+ private:
+  ro::Engine& engine_;
+  int startLevel_;
+};
+
+}  // namespace game
