@@ -22,6 +22,7 @@ class Label : public Node {
   // Black outline of the given width, in points (0 = none).
   void setOutlineWidth(int width);
   const TextStyle& style() const { return style_; }
+  void appendQuad(DrawList& out, const Affine& world, float alphaScale) const override;
 
  private:
   void remeasure();

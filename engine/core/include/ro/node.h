@@ -20,6 +20,7 @@ namespace ro {
 
 class Engine;
 class Node;
+struct DrawList;
 using NodePtr = std::shared_ptr<Node>;
 using TimerFn = std::function<void(float)>;
 
@@ -114,7 +115,9 @@ class Node : public std::enable_shared_from_this<Node> {
   const std::vector<TouchListener>& touchListeners() const { return touchListeners_; }
   const std::vector<KeyListener>& keyListeners() const { return keyListeners_; }
 
-  // --- engine side: called by the stage once per tick ------------------------------------
+  // --- engine side: called by the stage --------------------------------------------------
+  // Appends this node's own quad (if it draws one) given its world transform.
+  virtual void appendQuad(DrawList& out, const Affine& world, float alphaScale) const;
   void stepActions(double dt, std::int64_t tick);
   void stepUpdate(float dt);
   void stepTimers(double dt, std::int64_t tick);
@@ -124,7 +127,7 @@ class Node : public std::enable_shared_from_this<Node> {
   struct RunningAction {
     ActionPtr action;
     std::int64_t startTick = 0;
-    bool started = false;
+    bool dead = false;
   };
   struct Timer {
     std::string key;
@@ -133,7 +136,7 @@ class Node : public std::enable_shared_from_this<Node> {
     bool repeat = false;
     bool dead = false;
     std::int64_t startTick = 0;
-    TimerFn fn;
+    std::shared_ptr<TimerFn> fn;  // shared so a callback may reschedule or cancel itself
   };
 
   void markTransformDirty();
@@ -159,8 +162,10 @@ class Node : public std::enable_shared_from_this<Node> {
   mutable Affine toParent_;
 
   std::vector<RunningAction> actions_;
-  std::uint64_t actionGeneration_ = 0;  // bumped when the list is cleared mid-walk
-  TimerFn update_;
+  std::uint64_t actionGeneration_ = 0;  // bumped when every action is stopped mid-walk
+  bool steppingActions_ = false;
+  bool steppingTimers_ = false;
+  std::shared_ptr<TimerFn> update_;
   std::vector<Timer> timers_;
   std::vector<TouchListener> touchListeners_;
   std::vector<KeyListener> keyListeners_;

@@ -18,6 +18,7 @@ class Sprite : public Node {
   const ImageRef& image() const { return image_; }
   // Changes the picture and takes its size as the content size.
   void setImage(ImageRef image);
+  void appendQuad(DrawList& out, const Affine& world, float alphaScale) const override;
 
  private:
   ImageRef image_;

@@ -71,17 +71,30 @@ class Stage {
     Touch touch;
     Key key = Key::Other;
   };
+  // A listener that claimed a touch gets that touch's end.
+  struct Claim {
+    std::weak_ptr<Node> node;
+    std::size_t listener = 0;
+    int touchId = 0;
+  };
   void deliverInput();
+  void deliverTouchBegan(const Touch& touch);
+  void deliverTouchEnded(const Touch& touch);
+  void deliverKey(Key key);
   void collectWork(const NodePtr& node);
+  void collectListeners(const NodePtr& node);
   void advanceTransition(double dt);
+  void finishTransition();
+  void release(const ScenePtr& scene);
+  void drawScene(const Scene& scene, DrawList& out, float alphaScale) const;
 
   ScenePtr running_;
   std::optional<Transition> transition_;
   std::vector<InputEvent> input_;
   std::vector<InputEvent> inputInFlight_;
   std::vector<NodePtr> workSnapshot_;
-  std::vector<std::pair<NodePtr, int>> claimedTouches_;  // listener owner and index, per touch
-  std::vector<int> claimedIds_;
+  std::vector<NodePtr> listenerSnapshot_;
+  std::vector<Claim> claims_;
   std::int64_t tick_ = 0;
   bool ended_ = false;
   bool paused_ = false;

@@ -1,0 +1,239 @@
+#include "ro/stage.h"
+
+#include <algorithm>
+
+#include "ro/node.h"
+
+namespace ro {
+
+namespace {
+void drawNode(const Node& node, const Affine& parentWorld, DrawList& out, float alphaScale) {
+  if (!node.visible()) return;
+  const Affine world = parentWorld * node.nodeToParent();
+  const auto& children = node.children();
+  std::size_t i = 0;
+  // Children with a negative z draw under their parent, the rest over it.
+  for (; i < children.size() && children[i]->zOrder() < 0; ++i) {
+    drawNode(*children[i], world, out, alphaScale);
+  }
+  node.appendQuad(out, world, alphaScale);
+  for (; i < children.size(); ++i) drawNode(*children[i], world, out, alphaScale);
+}
+}  // namespace
+
+const char* transitionName(TransitionKind kind) {
+  switch (kind) {
+    case TransitionKind::Fade:
+      return "fade";
+    case TransitionKind::CrossFade:
+      return "crossfade";
+    case TransitionKind::None:
+      break;
+  }
+  return "none";
+}
+
+void Stage::runWithScene(ScenePtr scene) { replaceScene(std::move(scene)); }
+
+void Stage::replaceScene(ScenePtr scene, TransitionKind kind, double seconds) {
+  if (!scene || scene == running_) return;
+  // A change during a transition first completes the one under way.
+  if (transition_) finishTransition();
+  if (onSceneChange) onSceneChange(*scene, kind, seconds);
+  ScenePtr outgoing = std::move(running_);
+  running_ = std::move(scene);
+  if (kind == TransitionKind::None || !outgoing) {
+    if (outgoing) release(outgoing);
+  } else {
+    transition_ = Transition{kind, std::max(0.0, seconds), 0.0, std::move(outgoing)};
+  }
+  running_->onEnter();
+}
+
+void Stage::release(const ScenePtr& scene) {
+  if (scene->isRunning()) scene->onExit();
+  scene->cleanup();
+}
+
+void Stage::finishTransition() {
+  ScenePtr from = std::move(transition_->from);
+  transition_.reset();
+  release(from);
+}
+
+void Stage::advanceTransition(double dt) {
+  if (!transition_) return;
+  transition_->elapsed += dt;
+  if (transition_->elapsed + 1e-6 >= transition_->seconds) finishTransition();
+}
+
+void Stage::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (onEnd) onEnd();
+}
+
+void Stage::pause() { paused_ = true; }
+
+void Stage::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  zeroNextTick_ = true;
+}
+
+void Stage::queueTouchBegan(Touch t) { input_.push_back({InputEvent::Kind::TouchBegan, t}); }
+void Stage::queueTouchEnded(Touch t) { input_.push_back({InputEvent::Kind::TouchEnded, t}); }
+void Stage::queueKeyReleased(Key key) {
+  input_.push_back({InputEvent::Kind::KeyReleased, Touch{}, key});
+}
+
+void Stage::tick() {
+  if (paused_ || ended_) return;
+  ++tick_;
+  const double dt = zeroNextTick_ ? 0.0 : kTickSeconds;
+  zeroNextTick_ = false;
+
+  deliverInput();
+
+  workSnapshot_.clear();
+  if (transition_) collectWork(transition_->from);
+  if (running_) collectWork(running_);
+  for (const auto& node : workSnapshot_) node->stepActions(dt, tick_);
+  for (const auto& node : workSnapshot_) node->stepUpdate(static_cast<float>(dt));
+  for (const auto& node : workSnapshot_) node->stepTimers(dt, tick_);
+  workSnapshot_.clear();
+
+  advanceTransition(dt);
+}
+
+void Stage::collectWork(const NodePtr& node) {
+  if (!node) return;
+  if (node->hasWork()) workSnapshot_.push_back(node);
+  for (const auto& child : node->children()) collectWork(child);
+}
+
+// --- input --------------------------------------------------------------------------------
+
+void Stage::deliverInput() {
+  inputInFlight_.clear();
+  inputInFlight_.swap(input_);
+  if (transition_ || !running_) return;  // input during a transition is dropped
+  for (const auto& event : inputInFlight_) {
+    if (ended_ || transition_) break;
+    switch (event.kind) {
+      case InputEvent::Kind::TouchBegan:
+        deliverTouchBegan(event.touch);
+        break;
+      case InputEvent::Kind::TouchEnded:
+        deliverTouchEnded(event.touch);
+        break;
+      case InputEvent::Kind::KeyReleased:
+        deliverKey(event.key);
+        break;
+    }
+  }
+  inputInFlight_.clear();
+}
+
+// Front-most first: reverse drawing order.
+void Stage::collectListeners(const NodePtr& node) {
+  const auto& children = node->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if ((*it)->zOrder() >= 0) collectListeners(*it);
+  }
+  if (!node->touchListeners().empty() || !node->keyListeners().empty()) {
+    listenerSnapshot_.push_back(node);
+  }
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if ((*it)->zOrder() < 0) collectListeners(*it);
+  }
+}
+
+void Stage::deliverTouchBegan(const Touch& touch) {
+  listenerSnapshot_.clear();
+  collectListeners(running_);
+  const ScenePtr scene = running_;
+  for (const auto& node : listenerSnapshot_) {
+    for (std::size_t i = 0; i < node->touchListeners().size(); ++i) {
+      if (!node->isRunning() || running_ != scene) break;
+      const auto began = node->touchListeners()[i].began;
+      if (began && began(touch)) claims_.push_back({node, i, touch.id});
+    }
+  }
+  listenerSnapshot_.clear();
+}
+
+void Stage::deliverTouchEnded(const Touch& touch) {
+  std::vector<Claim> mine;
+  for (auto it = claims_.begin(); it != claims_.end();) {
+    if (it->touchId == touch.id) {
+      mine.push_back(*it);
+      it = claims_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& claim : mine) {
+    const NodePtr node = claim.node.lock();
+    if (!node || !node->isRunning() || claim.listener >= node->touchListeners().size()) continue;
+    const auto ended = node->touchListeners()[claim.listener].ended;
+    if (ended) ended(touch);
+  }
+}
+
+void Stage::deliverKey(Key key) {
+  listenerSnapshot_.clear();
+  collectListeners(running_);
+  const ScenePtr scene = running_;
+  for (const auto& node : listenerSnapshot_) {
+    for (std::size_t i = 0; i < node->keyListeners().size(); ++i) {
+      if (!node->isRunning() || running_ != scene || ended_) break;
+      const auto released = node->keyListeners()[i].released;
+      if (released) released(key);
+    }
+  }
+  listenerSnapshot_.clear();
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+void Stage::drawScene(const Scene& scene, DrawList& out, float alphaScale) const {
+  drawNode(scene, Affine{}, out, alphaScale);
+}
+
+void Stage::buildDrawList(DrawList& out) const {
+  out.clear();
+  if (!transition_) {
+    if (running_) drawScene(*running_, out, 1.0f);
+    return;
+  }
+  const double t = transition_->seconds > 0
+                       ? std::clamp(transition_->elapsed / transition_->seconds, 0.0, 1.0)
+                       : 1.0;
+  if (transition_->kind == TransitionKind::CrossFade) {
+    drawScene(*transition_->from, out, 1.0f);
+    if (running_) drawScene(*running_, out, static_cast<float>(t));
+    return;
+  }
+  // Fade: out to black in the first half, in from black in the second.
+  const bool firstHalf = t < 0.5;
+  if (firstHalf) {
+    drawScene(*transition_->from, out, 1.0f);
+  } else if (running_) {
+    drawScene(*running_, out, 1.0f);
+  }
+  const double black = firstHalf ? t * 2.0 : (1.0 - t) * 2.0;
+  DrawQuad veil;
+  veil.source = DrawQuad::Source::Solid;
+  veil.color = {0, 0, 0};
+  veil.alpha = static_cast<std::uint8_t>(std::clamp(black, 0.0, 1.0) * 255.0 + 0.5);
+  const Size canvas = running_ ? running_->contentSize() : Size{800, 480};
+  veil.corners[0] = {0, 0};
+  veil.corners[1] = {canvas.w, 0};
+  veil.corners[2] = {canvas.w, canvas.h};
+  veil.corners[3] = {0, canvas.h};
+  out.quads.push_back(veil);
+}
+
+}  // namespace ro
+
