@@ -27,7 +27,7 @@ FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
   // The damaged file has just been moved aside; write the good part back now, or a session
   // that changes nothing would leave no file at all.
   lastHandedOver_ = formatProgress(values_);
-  if (loaded.damaged) handOver(lastHandedOver_);
+  if (loaded.keptAside) handOver(lastHandedOver_);
 }
 
 FileStore::~FileStore() {

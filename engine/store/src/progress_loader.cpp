@@ -117,10 +117,10 @@ LoadResult loadProgress(FileOps& ops, const std::string& dir, const std::string&
               "\")";
   }
 
-  result.damaged = true;
   std::string keptPath;
   std::string fate;
   if (keepAside(ops, dir, names, fileName, keptPath) == 0) {
+    result.keptAside = true;
     fate = "the original is kept as " + keptPath;
   } else {
     fate = "the original could not be kept aside (" + errorText(errno) +

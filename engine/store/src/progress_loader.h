@@ -12,7 +12,7 @@ namespace ro {
 struct LoadResult {
   ProgressValues values;
   std::string message;   // one line for the user when something was wrong; empty otherwise
-  bool damaged = false;  // the file must be written anew from `values`
+  bool keptAside = false;  // the damaged file was moved away; `values` must be written anew
 };
 
 LoadResult loadProgress(FileOps& ops, const std::string& dir, const std::string& fileName);

@@ -29,7 +29,7 @@ struct FileStoreOptions {
   // Null means the real file system.
   FileOps* ops = nullptr;
   // Empty means writeToStderr.
-  MessageSink sink;
+  MessageSink sink = {};
 };
 
 class SaveWorker;

@@ -1,0 +1,188 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ro/file_store.h"
+#include "ro/instrumented_file_ops.h"
+#include "store_test_support.h"
+
+namespace ro {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using testing::readFile;
+using testing::writeFile;
+
+// Holds every fsync at a gate, so a test can keep the writer busy mid-save for as long as it
+// needs and know for sure that it is there.
+class GatedOps final : public FileOps {
+ public:
+  explicit GatedOps(FileOps& inner) : inner_(inner) {}
+
+  void hold() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  void waitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ > 0; });
+  }
+
+  int fsync(int fd) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+      --held_;
+    }
+    return inner_.fsync(fd);
+  }
+  int open(const std::string& path, int flags, mode_t mode) override {
+    return inner_.open(path, flags, mode);
+  }
+  ssize_t read(int fd, void* buffer, size_t size) override { return inner_.read(fd, buffer, size); }
+  ssize_t write(int fd, const void* buffer, size_t size) override {
+    return inner_.write(fd, buffer, size);
+  }
+  int close(int fd) override { return inner_.close(fd); }
+  int rename(const std::string& from, const std::string& to) override {
+    return inner_.rename(from, to);
+  }
+  int unlink(const std::string& path) override { return inner_.unlink(path); }
+  int mkdir(const std::string& path, mode_t mode) override { return inner_.mkdir(path, mode); }
+  int fsyncDir(const std::string& path) override { return inner_.fsyncDir(path); }
+  int listDir(const std::string& path, std::vector<std::string>& names) override {
+    return inner_.listDir(path, names);
+  }
+
+ private:
+  FileOps& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = true;
+  int held_ = 0;
+};
+
+class BackgroundWriterTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<FileStore> openStore() {
+    return std::make_unique<FileStore>(dir.path(),
+                                       FileStoreOptions{.ops = &gate, .sink = log.sink()});
+  }
+  std::filesystem::path file() const { return dir / kProgressFileName; }
+
+  testing::TempDir dir;
+  testing::MessageLog log;
+  InstrumentedFileOps counted;
+  GatedOps gate{counted};
+};
+
+TEST_F(BackgroundWriterTest, FlushReturnsWhileTheDiskIsBusyAndWaitIdleMakesTheFileCurrent) {
+  auto store = openStore();
+  gate.hold();
+  store->setInt("SOUND", 1);
+  // Run on the side so that a flush stuck on the disk fails the test instead of hanging it.
+  auto flushed = std::async(std::launch::async, [&] { store->flush(); });
+  const bool returned = flushed.wait_for(10s) == std::future_status::ready;
+  if (!returned) gate.release();
+  ASSERT_TRUE(returned) << "flush() waited for the disk";
+
+  gate.waitUntilHeld();
+  EXPECT_FALSE(std::filesystem::exists(file()));
+  gate.release();
+  store->waitIdle();
+  EXPECT_EQ(readFile(file()), "SOUND=1\n");
+}
+
+TEST_F(BackgroundWriterTest, FlushesDuringASaveCoalesceIntoOneMoreSaveOfTheNewestValues) {
+  auto store = openStore();
+  gate.hold();
+  store->setInt("TRY", 1);
+  store->flush();
+  gate.waitUntilHeld();
+  for (int value = 2; value <= 100; ++value) {
+    store->setInt("TRY", value);
+    store->setInt("SOUND", value % 2);
+    store->flush();
+  }
+  gate.release();
+  store->waitIdle();
+  EXPECT_EQ(counted.count(FileCall::kRename), 2);
+  EXPECT_EQ(readFile(file()), "SOUND=0\nTRY=100\n");
+  EXPECT_THAT(dir.names(), ElementsAre("progress.txt"));
+}
+
+TEST_F(BackgroundWriterTest, DestructorSavesTheFlushStillWaitingBehindABusySave) {
+  auto store = openStore();
+  gate.hold();
+  store->setInt("TRY", 1);
+  store->flush();
+  gate.waitUntilHeld();
+  store->setInt("TRY", 2);
+  store->flush();
+
+  std::thread opener([&] {
+    std::this_thread::sleep_for(20ms);
+    gate.release();
+  });
+  store.reset();
+  opener.join();
+  EXPECT_EQ(readFile(file()), "TRY=2\n");
+}
+
+TEST_F(BackgroundWriterTest, LastFlushBeforeExitIsOnDisk) {
+  for (int value = 1; value <= 20; ++value) {
+    auto store = openStore();
+    EXPECT_EQ(store->getInt("TRY"), value - 1);
+    store->setInt("TRY", value);
+    store->flush();
+  }
+  EXPECT_EQ(readFile(file()), "TRY=20\n");
+}
+
+TEST_F(BackgroundWriterTest, WriterFailureIsReportedThroughTheSinkOnce) {
+  auto store = openStore();
+  counted.failAlways(FileCall::kWrite, ENOSPC);
+  for (int value = 1; value <= 3; ++value) {
+    store->setInt("TRY", value);
+    store->flush();
+    store->waitIdle();
+  }
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(dir.names().empty());
+  EXPECT_EQ(store->getInt("TRY"), 3);
+}
+
+TEST_F(BackgroundWriterTest, DamagedFileIsWrittenBackCleanEvenIfNothingChanges) {
+  writeFile(file(), "TRY=4\n#?\n");
+  openStore().reset();
+  EXPECT_EQ(readFile(file()), "TRY=4\n");
+  EXPECT_EQ(readFile(dir / "progress.txt.bad-1"), "TRY=4\n#?\n");
+}
+
+TEST_F(BackgroundWriterTest, WaitIdleWithNothingHandedOverReturnsAtOnce) {
+  auto store = openStore();
+  store->waitIdle();
+  FileStore synchronous(dir.path(), {.synchronous = true, .sink = log.sink()});
+  synchronous.waitIdle();
+  EXPECT_TRUE(log.lines().empty());
+}
+
+}  // namespace
+}  // namespace ro
