@@ -1,0 +1,36 @@
+# The two commands of the README, and the steps they are made of.
+BUILD ?= build/release
+ASAN_BUILD ?= build/asan
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps-play deps-test build build-asan check check-asan clean
+
+play: deps-play build
+	./$(BUILD)/main/robo-orchard $(ARGS)
+
+test: deps-test build check build-asan check-asan
+
+deps-play:
+	tools/install-deps.sh play
+
+deps-test:
+	tools/install-deps.sh test
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+check:
+	cd $(BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+build-asan:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+check-asan:
+	cd $(ASAN_BUILD) && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build
