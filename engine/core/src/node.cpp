@@ -33,10 +33,11 @@ constexpr double kTimerTolerance = 1e-6;
 
 }  // namespace
 
-Node::Node(Engine& engine) : engine_(&engine) {}
+Node::Node(Engine& engine) : engine_(&engine) { engine_->nodeCreated(); }
 
 Node::~Node() {
   for (auto& child : children_) child->parent_ = nullptr;
+  engine_->nodeDestroyed();
 }
 
 std::shared_ptr<Node> Node::create(Engine& engine) { return std::make_shared<Node>(engine); }

@@ -44,6 +44,17 @@ TEST_F(CoreTest, RemovedSpriteStaysAliveWhileSomeoneHoldsIt) {
   EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(CoreTest, EngineCountsItsLiveNodes) {
+  const auto before = engine().liveNodeCount();
+  {
+    auto s = sprite();
+    scene->addChild(s);
+    EXPECT_EQ(engine().liveNodeCount(), before + 1);
+    s->removeFromParent();
+  }
+  EXPECT_EQ(engine().liveNodeCount(), before);
+}
+
 TEST_F(CoreTest, CleanupStopsActionsAndTimersOfTheWholeSubtree) {
   auto parent = Node::create(engine());
   auto child = sprite();

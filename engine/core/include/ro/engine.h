@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -54,6 +55,11 @@ class Engine {
   const std::string& setting(std::string_view key) const;
   void setSetting(std::string_view key, std::string value);
 
+  // Nodes alive that were made for this engine (a leak shows as unbounded growth).
+  std::int64_t liveNodeCount() const { return liveNodes_; }
+  void nodeCreated() { ++liveNodes_; }
+  void nodeDestroyed() { --liveNodes_; }
+
   // printf-style line to the platform log.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -63,6 +69,7 @@ class Engine {
   Stage stage_;
   DisplaySettings display_;
   std::map<std::string, std::string, std::less<>> settings_;
+  std::int64_t liveNodes_ = 0;
 };
 
 }  // namespace ro
