@@ -65,11 +65,11 @@ class Engine {
 
  private:
   Services services_;
+  std::int64_t liveNodes_ = 0;  // before the stage, which releases the last nodes
   ImageCache images_;
   Stage stage_;
   DisplaySettings display_;
   std::map<std::string, std::string, std::less<>> settings_;
-  std::int64_t liveNodes_ = 0;
 };
 
 }  // namespace ro
