@@ -11,7 +11,7 @@ namespace ro {
 
 struct LoadResult {
   ProgressValues values;
-  std::string message;   // one line for the user when something was wrong; empty otherwise
+  std::string message;     // one line for the user when something was wrong; empty otherwise
   bool keptAside = false;  // the damaged file was moved away; `values` must be written anew
 };
 

@@ -55,6 +55,7 @@ class FileStore final : public KeyValueStore {
   // Blocks until every flush so far is saved or has failed. Immediate in synchronous mode.
   void waitIdle();
 
+  // Every key held, in key order.
   const ProgressValues& values() const { return values_; }
   const std::filesystem::path& filePath() const { return filePath_; }
 
