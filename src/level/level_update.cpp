@@ -1,0 +1,128 @@
+// The per-frame update: the robot's flight, the course's scroll, pieces leaving at the left and
+// apples reaching the robot. Everything here counts in frames and ignores the elapsed time.
+#include "level/level_layer.h"
+#include "ro/sprite.h"
+
+namespace game {
+
+namespace {
+// Speeds grow in double and are stored back as float, as the robot has always flown.
+float accelerate(float speed) { return static_cast<float>(static_cast<double>(speed) + 0.2); }
+}  // namespace
+
+void LevelLayer::update(float) {
+  moveShooter();
+  scrollCourse();
+
+  if (const auto leftZone = childByTag(100)) {
+    const ro::Rect zone = leftZone->boundingBox();
+    removeOneAtZone(pipeHeads, zone, &LevelLayer::resetDefaultPipeHead);
+    removeOneAtZone(pipeBodies, zone, &LevelLayer::resetDefaultPipeBody);
+  }
+  checkApplesAtZones(apples, 0, &LevelLayer::resetApple);
+  checkApplesAtZones(goldApples, 1, &LevelLayer::goldresetApple);
+
+  if (gameOver) {
+    startGameOver(true);
+    gameOver = false;
+  }
+  if (appleMissed) {
+    startGameOver(false);
+    appleMissed = false;
+  }
+}
+
+void LevelLayer::moveShooter() {
+  const auto shooter = childByTag(1);
+  if (!shooter) return;
+  const ro::Vec2 p = shooter->position();
+  float base = p.y;
+  if (p.y >= 480) {
+    riseSpeed = 0;
+    base = 480;
+  } else if (p.y <= 0) {
+    fallSpeed = 0;
+    base = 0;
+  }
+  if (shooterMoving) {
+    if (touchState == 0) {
+      riseSpeed = 0;
+      fallSpeed = accelerate(fallSpeed);
+      shooter->setPosition(p.x, base - fallSpeed);
+    } else if (touchState == 1) {
+      riseSpeed = accelerate(riseSpeed);
+      fallSpeed = 0;
+      shooter->setPosition(p.x, base + riseSpeed);
+    }
+  }
+
+  const auto aim = childByTag(2);
+  if (!aim) return;
+  aim->setPosition(shooter->position());
+  if (const auto crosshair = childByTag(3)) {
+    const ro::Vec2 a = aim->position();
+    crosshair->setPosition(a.x - 0.5f, static_cast<float>(static_cast<double>(a.y) + 0.4));
+  }
+}
+
+void LevelLayer::scrollCourse() {
+  if (scrolling) {
+    for (const SpriteList* list : {&pipeHeads, &pipeBodies, &marks, &apples, &goldApples}) {
+      for (const SpritePtr& sprite : *list) {
+        const ro::Vec2 p = sprite->position();
+        sprite->setPosition(p.x - scrollSpeed, p.y);
+      }
+    }
+    return;
+  }
+  // The run is over: nothing more may start, and the background stands still.
+  unschedule("defaultPipe");
+  if (const auto first = childByTag(101)) first->stopActionByTag(1000);
+  if (const auto second = childByTag(102)) second->stopActionByTag(1001);
+}
+
+// One piece per list per frame: the last one in list order that touches the zone.
+void LevelLayer::removeOneAtZone(const SpriteList& list, const ro::Rect& zone,
+                                 void (LevelLayer::*remover)(const SpritePtr&)) {
+  SpritePtr candidate;
+  for (const SpritePtr& sprite : list) {
+    if (sprite->boundingBox().intersects(zone)) candidate = sprite;
+  }
+  if (candidate) (this->*remover)(candidate);
+}
+
+void LevelLayer::checkApplesAtZones(const SpriteList& list, int kind,
+                                    void (LevelLayer::*remover)(const SpritePtr&)) {
+  const auto leftZone = childByTag(100);
+  const auto shooterZone = childByTag(104);
+  SpritePtr candidate;
+  for (const SpritePtr& sprite : list) {
+    const ro::Rect box = sprite->boundingBox();
+    const bool atLeft = leftZone && box.intersects(leftZone->boundingBox());
+    const bool atShooter = shooterZone && box.intersects(shooterZone->boundingBox());
+    if (atLeft || atShooter) candidate = sprite;
+  }
+  if (!candidate) return;
+  checkAppleEffect(candidate->position(), kind);
+  (this->*remover)(candidate);
+  scrolling = false;
+  appleMissed = true;
+  canShoot = false;
+  shooterMoving = false;
+}
+
+void LevelLayer::startGameOver(bool withAlert) {
+  // A second request while the first is pending changes nothing: one panel, 1.0 s after the
+  // first loss.
+  scheduleOnce("initGameOver", 1.0, [this](float dt) { initGameOver(dt); });
+  if (withAlert) allert();
+  if (const auto shooter = childByTag(1)) {
+    auto marker = ro::Sprite::create(engine(), "ong.png");
+    marker->setPosition(shooter->position());
+    marker->setVisible(true);
+    addChild(marker, 77);
+  }
+  engine().bridge().showBanner();
+}
+
+}  // namespace game
