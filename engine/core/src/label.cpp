@@ -1,6 +1,6 @@
 #include "ro/label.h"
 
-#include "ro/draw_list.h"
+#include "content_quad.h"
 #include "ro/engine.h"
 
 namespace ro {
@@ -31,16 +31,9 @@ void Label::remeasure() { setContentSize(engine().text().measure(style_)); }
 
 void Label::appendQuad(DrawList& out, const Affine& world, float alphaScale) const {
   if (style_.text.empty()) return;
-  const Size s = contentSize();
-  DrawQuad q;
+  DrawQuad q = contentQuad(*this, world, alphaScale);
   q.source = DrawQuad::Source::Text;
   q.text = &style_;
-  q.corners[0] = world.apply({0, 0});
-  q.corners[1] = world.apply({s.w, 0});
-  q.corners[2] = world.apply({s.w, s.h});
-  q.corners[3] = world.apply({0, s.h});
-  q.color = color();
-  q.alpha = static_cast<std::uint8_t>(static_cast<float>(opacity()) * alphaScale + 0.5f);
   out.quads.push_back(q);
 }
 

@@ -1,6 +1,6 @@
 #include "ro/sprite.h"
 
-#include "ro/draw_list.h"
+#include "content_quad.h"
 #include "ro/engine.h"
 
 namespace ro {
@@ -19,17 +19,9 @@ void Sprite::setImage(ImageRef image) {
 
 void Sprite::appendQuad(DrawList& out, const Affine& world, float alphaScale) const {
   if (!image_ || !image_->valid) return;
-  const Size s = contentSize();
-  DrawQuad q;
+  DrawQuad q = contentQuad(*this, world, alphaScale);
   q.source = DrawQuad::Source::Image;
   q.image = image_.get();
-  q.corners[0] = world.apply({0, 0});
-  q.corners[1] = world.apply({s.w, 0});
-  q.corners[2] = world.apply({s.w, s.h});
-  q.corners[3] = world.apply({0, s.h});
-  q.color = color();
-  q.alpha = static_cast<std::uint8_t>(static_cast<float>(opacity()) * alphaScale + 0.5f);
-  q.flipY = flipY();
   out.quads.push_back(q);
 }
 
