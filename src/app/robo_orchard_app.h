@@ -1,6 +1,9 @@
 // The game as the platform sees it: launch, background and foreground.
 #pragma once
 
+#include <optional>
+
+#include "app/context_attributes.h"
 #include "ro/application.h"
 #include "ro/engine.h"
 
@@ -17,9 +20,15 @@ class RoboOrchardApp : public ro::Application {
   void enteredBackground() override;
   void willEnterForeground() override;
 
+  // What initContextAttributes asked for; nothing before the platform has called it.
+  const std::optional<ContextAttributes>& requestedContext() const { return context_; }
+
+  static constexpr const char* kViewName = "My Game";
+
  private:
   ro::Engine& engine_;
   int startLevel_;
+  std::optional<ContextAttributes> context_;
 };
 
 }  // namespace game

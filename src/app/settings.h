@@ -1,0 +1,22 @@
+// Application settings the game reads from the engine (command line or settings file), with
+// the value used when a setting is not given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ro/engine.h"
+
+namespace game::settings {
+
+// The games-service leaderboard that receives the total of the best scores.
+inline constexpr std::string_view kLeaderboardIdKey = "leaderboard-id";
+inline constexpr std::string_view kDefaultLeaderboardId = "orchard-total-score";
+
+// The configured leaderboard, or the default when the setting is empty or absent.
+inline std::string leaderboardId(const ro::Engine& engine) {
+  const std::string& configured = engine.setting(kLeaderboardIdKey);
+  return configured.empty() ? std::string(kDefaultLeaderboardId) : configured;
+}
+
+}  // namespace game::settings
