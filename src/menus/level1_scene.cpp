@@ -20,6 +20,14 @@ constexpr std::uint8_t kDimmed = 77;
 constexpr int kLevelZ = 100;
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = progress::kLevelCount;
+
+// The best scores add up as the store's 32-bit integers would: wrapping, never undefined.
+// Unsigned arithmetic wraps by definition, and the conversion back is modular since C++20.
+int sumScores(const int (&scores)[progress::kLevelCount]) {
+  std::uint32_t sum = 0;
+  for (int score : scores) sum += static_cast<std::uint32_t>(score);
+  return static_cast<int>(sum);
+}
 }  // namespace
 
 Level1Scene::Level1Scene(ro::Engine& engine) : ro::Layer(engine), saved(engine.store()) {}
@@ -54,13 +62,6 @@ Level1Scene::Member Level1Scene::bestMember(int level) {
 bool Level1Scene::unlocked(int level) const {
   return level == kFirstLevel ||
          (level > kFirstLevel && level <= kLastLevel && lvClear(level - 1) == 1);
-}
-
-int Level1Scene::sumScores(const int (&scores)[progress::kLevelCount]) {
-  // Unsigned arithmetic wraps by definition, and the conversion back is modular since C++20.
-  std::uint32_t sum = 0;
-  for (int score : scores) sum += static_cast<std::uint32_t>(score);
-  return static_cast<int>(sum);
 }
 
 bool Level1Scene::init() {

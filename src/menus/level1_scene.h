@@ -25,10 +25,6 @@ class Level1Scene : public ro::Layer {
   static constexpr double kToMenuFade = 1.0;
   static constexpr double kComingSeconds = 0.5;
 
-  // The sum of stored best scores as the store's 32-bit integers add up: wrapping, never
-  // undefined.
-  static int sumScores(const int (&scores)[progress::kLevelCount]);
-
  private:
   bool init();
   void resetMarkers();

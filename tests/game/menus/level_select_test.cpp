@@ -93,6 +93,7 @@ struct LockCase {
   const char* name;
   std::vector<std::pair<int, int>> clears;  // level, stored LV<n>CLEAR
   std::set<int> startable;
+  friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelLocks : public LevelSelect, public ::testing::WithParamInterface<LockCase> {};
