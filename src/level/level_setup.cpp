@@ -55,6 +55,7 @@ bool LevelLayer::init() {
   scheduleUpdate([this](float dt) { update(dt); });
   // The launcher reopens whatever level was created last.
   saved.write(progress::kGameLevel, level.gameLevel);
+  // Made once, reused by every overlap test of the scene; each test sets all their vertices.
   appleBox = OBB2{};
   beamBox = OBB2{};
   if (level.hidesBannerAtSetUp) engine().bridge().hideBanner();
