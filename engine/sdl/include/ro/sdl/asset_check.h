@@ -1,0 +1,23 @@
+// Start-up checks of asset files, so that a missing, truncated or wrong file is one clear line
+// naming it before any window opens. Each returns the problem, or nothing when the file is fine.
+// Needs an SdlContext (SDL_image, SDL_ttf).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ro/geometry.h"
+
+namespace ro::sdl {
+
+// Decodes the image and compares its size in pixels with the one the game relies on.
+std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
+                                      Size expected);
+std::optional<std::string> checkFont(const std::filesystem::path& assetRoot, std::string_view path);
+// Decodes the sound when the mixer is open; without audio only the RIFF/WAVE header is read.
+std::optional<std::string> checkSound(const std::filesystem::path& assetRoot,
+                                      std::string_view path);
+
+}  // namespace ro::sdl

@@ -1,0 +1,65 @@
+// Draws a ro::DrawList on an SDL_Renderer whose (logical) size is the canvas. Quads are turned
+// into triangles on the CPU and submitted with one SDL_RenderGeometry call per run of quads
+// that share a texture; the software renderer would otherwise rotozoom every rotated sprite.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "ro/draw_list.h"
+#include "ro/sdl/font_cache.h"
+#include "ro/sdl/text_textures.h"
+#include "ro/sdl/texture_cache.h"
+
+namespace ro::sdl {
+
+struct DrawStats {
+  std::size_t quads = 0;    // submitted
+  std::size_t skipped = 0;  // invisible, degenerate, off the canvas or without a texture
+  std::size_t batches = 0;  // SDL_RenderGeometry calls
+};
+
+class DrawListRenderer {
+ public:
+  DrawListRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot,
+                   std::shared_ptr<FontCache> fonts, Size canvas = {800, 480});
+
+  // Clears to the list's colour and draws every quad in order; the caller presents.
+  void draw(const DrawList& list);
+  // Draws the quads over what is there, without clearing and without ending a frame.
+  void drawQuads(const DrawList& list);
+
+  // Off: one geometry call per quad, the reference the batched path must match.
+  void setBatching(bool on) { batching_ = on; }
+  const DrawStats& lastStats() const { return stats_; }
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  TextureCache& textures() { return textures_; }
+  TextTextureCache& texts() { return texts_; }
+  const std::shared_ptr<FontCache>& fonts() const { return fonts_; }
+  Size canvas() const { return canvas_; }
+
+ private:
+  SDL_Texture* textureOf(const DrawQuad& quad);
+  void append(const DrawQuad& quad);
+  void flush();
+
+  SDL_Renderer* renderer_;
+  std::shared_ptr<FontCache> fonts_;
+  TextureCache textures_;
+  TextTextureCache texts_;
+  Size canvas_;
+  bool batching_ = true;
+  DrawStats stats_;
+
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;  // kept between frames: no allocation in steady state
+  std::vector<int> indices_;
+  const Image* lastImage_ = nullptr;  // consecutive sprites of one image skip the lookup
+  SDL_Texture* lastImageTexture_ = nullptr;
+};
+
+}  // namespace ro::sdl

@@ -1,0 +1,42 @@
+// How SdlWindow::run paces and ends its loop. Defaults are the game's; tests inject the clock.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace ro::sdl {
+
+struct LoopOptions {
+  // Monotonic seconds; SDL's performance counter when empty. A test drives a simulated display.
+  std::function<double()> now;
+  // Called to wait out the rest of a frame when the renderer has no vsync; SDL_Delay when empty.
+  std::function<void(double seconds)> sleep;
+  // A stall of the display owes many ticks; beyond this many a frame they are dropped.
+  int maxTicksPerFrame = 5;
+  // Stop after this many frames (0: no limit).
+  std::int64_t maxFrames = 0;
+  // Drawn over the game after each frame, in canvas pixels with y down (the renderer's
+  // logical size): the banner and leaderboard overlays of the desktop bridge.
+  std::function<void(SDL_Renderer*)> overlay;
+  // Called at the start of every frame, before events are read (tests push events here).
+  std::function<void(std::int64_t frame)> onFrame;
+  // Save the window's picture once the game has run this many seconds of ticks.
+  std::optional<double> screenshotAt;
+  std::filesystem::path screenshotFile;
+
+  // RO_SCREENSHOT_AT=SECONDS:FILE and RO_MAX_FRAMES=N, for looking at the real window path.
+  static LoopOptions fromEnvironment();
+};
+
+struct LoopResult {
+  std::int64_t frames = 0;
+  std::int64_t ticks = 0;
+  std::int64_t droppedTicks = 0;
+  bool quitRequested = false;  // the window was closed (not the game's own end)
+};
+
+}  // namespace ro::sdl

@@ -1,0 +1,75 @@
+// The desktop window: an 800 × 480 resizable window whose renderer shows the canvas letterboxed
+// at any size, and the fixed-tick main loop that feeds it input and draws the stage.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ro/application.h"
+#include "ro/draw_list.h"
+#include "ro/engine.h"
+#include "ro/sdl/draw_renderer.h"
+#include "ro/sdl/font_cache.h"
+#include "ro/sdl/handles.h"
+#include "ro/sdl/loop_options.h"
+#include "ro/services.h"
+
+namespace ro::sdl {
+
+struct WindowOptions {
+  std::filesystem::path assetRoot;
+  // Shared with the text measurer, so labels are sized and drawn with the same fonts.
+  std::shared_ptr<FontCache> fonts;
+  bool fullscreen = false;  // fullscreen on the desktop's own mode
+  Size canvas{800, 480};
+};
+
+class SdlWindow : public ro::Display {
+ public:
+  // Needs an SdlContext with video for as long as it lives. Opens nothing yet.
+  explicit SdlWindow(WindowOptions options);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Opens the window and its renderer (an accelerated one with vsync when there is one, else
+  // the software one). The problem, also written to stderr, when neither can be made.
+  std::optional<std::string> open(std::string_view title = "Robo Orchard");
+  bool isOpen() const { return drawer_ != nullptr; }
+
+  bool hasView() override { return isOpen(); }
+  // The view the application asks for when it finds none: a window titled `name`.
+  void createView(std::string_view name) override;
+
+  // Runs until the window is closed, the stage ends or options.maxFrames is reached.
+  // launchFinished() is the caller's, before this. Needs an open window.
+  LoopResult run(ro::Engine& engine, ro::Application& app, const LoopOptions& options = {});
+
+  // Saves what the renderer holds now (the canvas area, at the window's pixel size).
+  std::optional<std::string> screenshot(const std::filesystem::path& file) const;
+
+  SDL_Window* window() const { return window_.get(); }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
+  DrawListRenderer& drawer() { return *drawer_; }
+  const std::string& rendererName() const { return rendererName_; }
+  bool vsync() const { return vsync_; }
+  bool accelerated() const { return accelerated_; }
+
+ private:
+  class Loop;
+
+  WindowOptions options_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  std::unique_ptr<DrawListRenderer> drawer_;
+  std::string rendererName_;
+  bool vsync_ = false;
+  bool accelerated_ = false;
+};
+
+}  // namespace ro::sdl

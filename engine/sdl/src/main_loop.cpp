@@ -1,0 +1,256 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ro/sdl/letterbox.h"
+#include "ro/sdl/sdl_window.h"
+#include "ro/sdl/tick_pacer.h"
+#include "ro/stage.h"
+
+namespace ro::sdl {
+namespace {
+
+ro::Key keyOf(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      return ro::Key::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return ro::Key::Backspace;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return ro::Key::Enter;
+    case SDL_SCANCODE_SPACE:
+      return ro::Key::Space;
+    default:
+      return ro::Key::Other;
+  }
+}
+
+// Mouse touches are id 0; fingers get ids of their own so two can be held at once.
+int touchIdOf(SDL_FingerID finger) { return 1 + static_cast<int>(finger & 0x3fffffff); }
+
+}  // namespace
+
+LoopOptions LoopOptions::fromEnvironment() {
+  LoopOptions options;
+  if (const char* at = std::getenv("RO_SCREENSHOT_AT")) {
+    const std::string spec(at);
+    const auto colon = spec.find(':');
+    if (colon != std::string::npos && colon + 1 < spec.size()) {
+      char* end = nullptr;
+      const double seconds = std::strtod(spec.c_str(), &end);
+      if (end == spec.c_str() + colon && seconds >= 0) {
+        options.screenshotAt = seconds;
+        options.screenshotFile = spec.substr(colon + 1);
+      }
+    }
+    if (!options.screenshotAt) {
+      std::fprintf(stderr, "RO_SCREENSHOT_AT should be SECONDS:FILE, not \"%s\"\n", at);
+    }
+  }
+  if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
+    options.maxFrames = std::max(0LL, std::atoll(frames));
+  }
+  return options;
+}
+
+class SdlWindow::Loop {
+ public:
+  Loop(SdlWindow& window, ro::Engine& engine, ro::Application& app, const LoopOptions& options)
+      : window_(window),
+        engine_(engine),
+        app_(app),
+        options_(options),
+        pacer_(ro::Stage::kTickSeconds, options.maxTicksPerFrame) {}
+
+  LoopResult run() {
+    pacer_.reset(now());
+    ro::Stage& stage = engine_.stage();
+    while (!quit_ && !stage.ended()) {
+      if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
+      if (options_.onFrame) options_.onFrame(result_.frames);
+      const double frameStart = now();
+      pollEvents();
+      if (quit_) break;
+      runTicks();
+      if (stage.ended()) break;
+      if (background_) {
+        // Minimised or behind other windows: nothing moves, so there is nothing to draw.
+        sleep(0.05);
+        ++result_.frames;
+        continue;
+      }
+      drawFrame();
+      ++result_.frames;
+      if (!window_.vsync()) {
+        const double spent = now() - frameStart;
+        if (spent < ro::Stage::kTickSeconds) sleep(ro::Stage::kTickSeconds - spent);
+      }
+    }
+    result_.droppedTicks = pacer_.dropped();
+    result_.quitRequested = quit_;
+    return result_;
+  }
+
+ private:
+  double now() {
+    if (options_.now) return options_.now();
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
+  void sleep(double seconds) {
+    if (options_.sleep) {
+      options_.sleep(seconds);
+    } else if (seconds > 0) {
+      SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+    }
+  }
+
+  void runTicks() {
+    ro::Stage& stage = engine_.stage();
+    if (stage.paused()) {
+      // Time spent paused is not owed: the first tick after it sees no stall.
+      pacer_.reset(now());
+      return;
+    }
+    const int due = pacer_.ticksDue(now());
+    for (int i = 0; i < due && !stage.ended(); ++i) {
+      stage.tick();
+      ++result_.ticks;
+    }
+  }
+
+  void drawFrame() {
+    engine_.stage().buildDrawList(list_);
+    window_.drawer().draw(list_);
+    if (options_.overlay) options_.overlay(window_.renderer());
+    if (options_.screenshotAt && !screenshotTaken_ &&
+        result_.ticks >= std::llround(*options_.screenshotAt / ro::Stage::kTickSeconds)) {
+      screenshotTaken_ = true;
+      // Before the present: afterwards the back buffer's content is undefined.
+      if (auto error = window_.screenshot(options_.screenshotFile)) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+      }
+    }
+    SDL_RenderPresent(window_.renderer());
+  }
+
+  void pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+  }
+
+  void handle(const SDL_Event& event) {
+    ro::Stage& stage = engine_.stage();
+    const Size canvas = window_.drawer().canvas();
+    switch (event.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        // Touches already come as fingers; SDL's mouse copies of them would count twice.
+        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) {
+          break;
+        }
+        const ro::Touch touch{0, logicalToCanvas(static_cast<float>(event.button.x),
+                                                 static_cast<float>(event.button.y), canvas)};
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+          stage.queueTouchBegan(touch);
+        } else {
+          stage.queueTouchEnded(touch);
+        }
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP: {
+        // With a logical size, SDL has already taken the letterbox out: the position is a
+        // fraction of the canvas, and a finger on a bar is clamped to the canvas edge.
+        const Vec2 at{event.tfinger.x * canvas.w, event.tfinger.y * canvas.h};
+        const ro::Touch touch{touchIdOf(event.tfinger.fingerId),
+                              logicalToCanvas(at.x, at.y, canvas)};
+        if (event.type == SDL_FINGERDOWN) {
+          stage.queueTouchBegan(touch);
+        } else {
+          stage.queueTouchEnded(touch);
+        }
+        break;
+      }
+      case SDL_KEYUP:
+        stage.queueKeyReleased(keyOf(event.key.keysym.scancode));
+        break;
+      case SDL_WINDOWEVENT:
+        windowEvent(event.window.event);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        minimized_ = true;
+        updateBackground();
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        minimized_ = false;
+        updateBackground();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void windowEvent(Uint8 kind) {
+    switch (kind) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+        minimized_ = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        minimized_ = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+      default:
+        return;
+    }
+    updateBackground();
+  }
+
+  // Minimising brings a focus loss too, and restoring a gain: the app hears each change once.
+  void updateBackground() {
+    const bool background = minimized_ || !focused_;
+    if (background == background_) return;
+    background_ = background;
+    if (background) {
+      app_.enteredBackground();
+    } else {
+      app_.willEnterForeground();
+      pacer_.reset(now());
+    }
+  }
+
+  SdlWindow& window_;
+  ro::Engine& engine_;
+  ro::Application& app_;
+  const LoopOptions& options_;
+  TickPacer pacer_;
+  ro::DrawList list_;  // reused, so a steady frame allocates nothing
+  LoopResult result_;
+  bool quit_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;  // a window manager may never send the first focus gain
+  bool background_ = false;
+  bool screenshotTaken_ = false;
+};
+
+LoopResult SdlWindow::run(ro::Engine& engine, ro::Application& app, const LoopOptions& options) {
+  if (!isOpen()) return {};
+  Loop loop(*this, engine, app, options);
+  return loop.run();
+}
+
+}  // namespace ro::sdl

@@ -1,0 +1,69 @@
+#include "ro/sdl/sdl_context.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace ro::sdl {
+namespace {
+
+// IMG_Quit is not reference counted (SDL and SDL_ttf are), so nested contexts count here.
+std::mutex imageMutex;
+int imageUsers = 0;
+
+bool startImage() {
+  std::lock_guard lock(imageMutex);
+  if (imageUsers == 0 && (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return false;
+  ++imageUsers;
+  return true;
+}
+
+void stopImage() {
+  std::lock_guard lock(imageMutex);
+  if (--imageUsers == 0) IMG_Quit();
+}
+
+}  // namespace
+
+SdlContext::SdlContext(SdlSubsystems what) {
+  if (SDL_Init(0) != 0) {
+    fail(std::string("SDL could not start (") + SDL_GetError() + ")");
+    return;
+  }
+  if (what.video) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      fail(std::string("no display: SDL could not open a video device (") + SDL_GetError() + ")");
+      return;
+    }
+    video_ = true;
+  }
+  if (what.audio) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!startImage()) {
+    fail(std::string("SDL_image could not start its PNG support (") + IMG_GetError() + ")");
+    return;
+  }
+  image_ = true;
+  if (TTF_Init() != 0) {
+    fail(std::string("SDL_ttf could not start (") + TTF_GetError() + ")");
+    return;
+  }
+  ttf_ = true;
+}
+
+SdlContext::~SdlContext() {
+  if (ttf_) TTF_Quit();
+  if (image_) stopImage();
+  if (audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL_Init(0) starts nothing that needs stopping; SDL_Quit would tear down other contexts.
+}
+
+void SdlContext::fail(std::string message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  error_ = std::move(message);
+}
+
+}  // namespace ro::sdl

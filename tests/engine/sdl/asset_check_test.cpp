@@ -1,0 +1,65 @@
+// Start-up checks of the asset files: one clear line naming a bad file.
+#include "ro/sdl/asset_check.h"
+
+#include <optional>
+#include <string>
+
+#include "sdl_fixture.h"
+
+namespace ro::sdl::test {
+namespace {
+
+using AssetCheckTest = SdlTest;
+
+struct Case {
+  const char* path;
+  const char* problem;  // null: the file is fine
+};
+
+void expectOutcome(const std::optional<std::string>& result, const Case& c) {
+  if (!c.problem) {
+    EXPECT_EQ(result, std::nullopt) << c.path << ": " << result.value_or("");
+    return;
+  }
+  ASSERT_TRUE(result) << c.path;
+  EXPECT_NE(result->find((fixtureAssets() / c.path).string()), std::string::npos) << *result;
+  EXPECT_NE(result->find(c.problem), std::string::npos) << *result;
+  EXPECT_EQ(result->find('\n'), std::string::npos) << "one line: " << *result;
+}
+
+TEST_F(AssetCheckTest, Images) {
+  const struct {
+    Case c;
+    Size size;
+  } cases[] = {
+      {{"image/apple.png", nullptr}, {20, 21}},
+      {{"image/apple.png", "is 20 x 21, expected 21 x 20"}, {21, 20}},
+      {{"image/missing.png", "no such file"}, {20, 21}},
+      {{"image/notpng.png", "cannot load image"}, {20, 21}},
+      {{"image/truncated.png", "cannot load image"}, {20, 21}},
+  };
+  for (const auto& k : cases) expectOutcome(checkImage(fixtureAssets(), k.c.path, k.size), k.c);
+}
+
+TEST_F(AssetCheckTest, Fonts) {
+  const Case cases[] = {
+      {"Fonts/Test.ttf", nullptr},
+      {"Fonts/Missing.ttf", "no such file"},
+      {"Fonts/broken.ttf", "font"},
+  };
+  for (const Case& c : cases) expectOutcome(checkFont(fixtureAssets(), c.path), c);
+}
+
+TEST_F(AssetCheckTest, SoundsWithoutAudioReadTheHeader) {
+  const Case cases[] = {
+      {"Sounds/beep.wav", nullptr},
+      {"Sounds/missing.wav", "no such file"},
+      {"Sounds/text.wav", "not a RIFF/WAVE file"},
+      // Decoding needs the mixer open; without it a RIFF/WAVE header passes.
+      {"Sounds/bad.wav", nullptr},
+  };
+  for (const Case& c : cases) expectOutcome(checkSound(fixtureAssets(), c.path), c);
+}
+
+}  // namespace
+}  // namespace ro::sdl::test

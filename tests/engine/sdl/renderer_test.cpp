@@ -1,0 +1,246 @@
+// The draw-list renderer on the offscreen canvas, checked by reading pixels back.
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "ro/sdl/offscreen_canvas.h"
+#include "sdl_fixture.h"
+
+namespace ro::sdl::test {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// The node transform: translate(position) · rotate · scale · translate(−anchor × size).
+Affine nodeTransform(Vec2 position, float degrees, float scale, Vec2 anchor, Size size) {
+  const float r = degrees * kPi / 180.0f, c = std::cos(r), s = std::sin(r);
+  const Affine move{1, 0, 0, 1, position.x, position.y};
+  const Affine turn{c, -s, s, c, 0, 0};
+  const Affine grow{scale, 0, 0, scale, 0, 0};
+  const Affine toAnchor{1, 0, 0, 1, -anchor.x * size.w, -anchor.y * size.h};
+  return move * turn * grow * toAnchor;
+}
+
+DrawQuad quad(const Affine& world, Size size, DrawQuad::Source source, const Image* image = nullptr,
+              Color3 color = {}, std::uint8_t alpha = 255, bool flipY = false) {
+  DrawQuad q;
+  q.source = source;
+  q.image = image;
+  q.corners[0] = world.apply({0, 0});
+  q.corners[1] = world.apply({size.w, 0});
+  q.corners[2] = world.apply({size.w, size.h});
+  q.corners[3] = world.apply({0, size.h});
+  q.color = color;
+  q.alpha = alpha;
+  q.flipY = flipY;
+  return q;
+}
+
+// An upright box from (x, y) with its bottom-left corner there, in canvas points.
+DrawQuad box(float x, float y, float w, float h, Color3 color, std::uint8_t alpha = 255) {
+  return quad(Affine{1, 0, 0, 1, x, y}, {w, h}, DrawQuad::Source::Solid, nullptr, color, alpha);
+}
+
+class RendererTest : public SdlTest {
+ protected:
+  RendererTest() : canvas(fixtureAssets()) {}
+
+  const Image* image(const char* path) {
+    images.push_back(std::make_unique<Image>(Image{path, {32, 32}, true}));
+    return images.back().get();
+  }
+  // The pixel under canvas point (x, y), y up.
+  SDL_Color at(float x, float y) const {
+    return canvas.pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(480 - y)));
+  }
+  void draw(std::vector<DrawQuad> quads, Color3 clear = {0, 0, 0}) {
+    DrawList list;
+    list.quads = std::move(quads);
+    list.clearColor = clear;
+    canvas.draw(list);
+  }
+
+  OffscreenCanvas canvas;
+  std::vector<std::unique_ptr<Image>> images;
+};
+
+::testing::AssertionResult near(SDL_Color got, Color3 want, int tolerance = 3) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), want ("
+         << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
+}
+
+const Color3 kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
+
+TEST_F(RendererTest, CanvasIsEightHundredByFourHundredEighty) {
+  ASSERT_TRUE(canvas.ok()) << canvas.error();
+  EXPECT_EQ(canvas.surface()->w, 800);
+  EXPECT_EQ(canvas.surface()->h, 480);
+}
+
+TEST_F(RendererTest, ClearsToTheListColour) {
+  draw({}, {10, 20, 30});
+  EXPECT_TRUE(near(at(1, 1), {10, 20, 30}, 0));
+  EXPECT_TRUE(near(at(799, 479), {10, 20, 30}, 0));
+}
+
+TEST_F(RendererTest, CanvasYGoesUpFromTheBottomLeft) {
+  draw({box(100, 50, 40, 20, kRed)});
+  EXPECT_TRUE(near(at(120, 60), kRed));
+  // The same spot measured from the top is empty.
+  EXPECT_TRUE(near(at(120, 480 - 60), kBlack));
+  EXPECT_TRUE(near(canvas.pixel(120, 480 - 60), kRed));
+  EXPECT_TRUE(near(at(99, 60), kBlack));
+  EXPECT_TRUE(near(at(141, 60), kBlack));
+}
+
+TEST_F(RendererTest, NegativeRotationTurnsUpToUpLeft) {
+  // A 10 × 200 bar anchored at its bottom centre, turned by −45 degrees about (400, 100).
+  const Affine world = nodeTransform({400, 100}, -45, 1, {0.5f, 0}, {10, 200});
+  draw({quad(world, {10, 200}, DrawQuad::Source::Solid, nullptr, kRed)});
+  const float d = 100 * std::sqrt(0.5f);
+  EXPECT_TRUE(near(at(400 - d, 100 + d), kRed)) << "half-way up the bar, to the left";
+  EXPECT_TRUE(near(at(400 + d, 100 + d), kBlack)) << "nothing to the right";
+  EXPECT_TRUE(near(at(400, 200), kBlack)) << "nothing straight up";
+}
+
+TEST_F(RendererTest, ImageTopRowIsAtTheTopAndFlipYMirrorsIt) {
+  const Image* updown = image("image/updown.png");
+  const Affine plain{2, 0, 0, 2, 100, 100};
+  const Affine beside{2, 0, 0, 2, 300, 100};
+  draw({quad(plain, {32, 32}, DrawQuad::Source::Image, updown),
+        quad(beside, {32, 32}, DrawQuad::Source::Image, updown, {}, 255, true)});
+  EXPECT_TRUE(near(at(132, 150), kRed));
+  EXPECT_TRUE(near(at(132, 110), kBlue));
+  EXPECT_TRUE(near(at(332, 150), kBlue));
+  EXPECT_TRUE(near(at(332, 110), kRed));
+}
+
+TEST_F(RendererTest, FlipYLeavesLeftAndRight) {
+  const Image* lr = image("image/leftright.png");
+  draw({quad(Affine{2, 0, 0, 2, 100, 100}, {32, 32}, DrawQuad::Source::Image, lr, {}, 255, true)});
+  EXPECT_TRUE(near(at(110, 132), kGreen));
+  EXPECT_TRUE(near(at(155, 132), {255, 0, 255}));
+}
+
+TEST_F(RendererTest, TintMultipliesTheImage) {
+  struct Case {
+    const char* image;
+    Color3 tint;
+    Color3 expected;
+  };
+  const Case cases[] = {
+      {"image/white.png", {255, 128, 0}, {255, 128, 0}},
+      {"image/white.png", {255, 255, 255}, {255, 255, 255}},
+      {"image/grey.png", {128, 255, 0}, {100, 200, 0}},
+  };
+  for (const Case& c : cases) {
+    draw({quad(Affine{2, 0, 0, 2, 100, 100}, {32, 32}, DrawQuad::Source::Image, image(c.image),
+               c.tint)});
+    EXPECT_TRUE(near(at(132, 132), c.expected)) << c.image;
+  }
+}
+
+TEST_F(RendererTest, AlphaBlendsOverWhatIsBelow) {
+  struct Case {
+    std::uint8_t alpha;
+    Color3 expected;
+  };
+  const Case cases[] = {{255, kRed}, {128, {128, 0, 127}}, {64, {64, 0, 191}}, {0, kBlue}};
+  for (const Case& c : cases) {
+    draw({box(0, 0, 800, 480, kBlue), box(100, 100, 50, 50, kRed, c.alpha)});
+    EXPECT_TRUE(near(at(125, 125), c.expected)) << "alpha " << int(c.alpha);
+  }
+}
+
+TEST_F(RendererTest, LaterQuadsDrawOverEarlierOnes) {
+  draw({box(100, 100, 100, 100, kRed), box(150, 150, 100, 100, kBlue)});
+  EXPECT_TRUE(near(at(175, 175), kBlue));
+  EXPECT_TRUE(near(at(125, 125), kRed));
+  draw({box(150, 150, 100, 100, kBlue), box(100, 100, 100, 100, kRed)});
+  EXPECT_TRUE(near(at(175, 175), kRed));
+}
+
+TEST_F(RendererTest, SkipsInvisibleDegenerateAndUnloadableQuads) {
+  Image missing{"image/none.png", {32, 32}, true};
+  ::testing::internal::CaptureStderr();
+  draw({box(100, 100, 50, 50, kRed, 0), box(200, 100, 0, 50, kRed), box(900, 100, 50, 50, kRed),
+        quad(Affine{1, 0, 0, 1, 300, 100}, {32, 32}, DrawQuad::Source::Image, &missing),
+        box(400, 100, 50, 50, kBlue)});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("image/none.png"), std::string::npos) << err;
+  EXPECT_EQ(canvas.drawer().lastStats().quads, 1u);
+  EXPECT_EQ(canvas.drawer().lastStats().skipped, 4u);
+  EXPECT_TRUE(near(at(125, 125), kBlack));
+  EXPECT_TRUE(near(at(425, 125), kBlue));
+}
+
+TEST_F(RendererTest, OneGeometryCallPerRunOfOneTexture) {
+  const Image* white = image("image/white.png");
+  const Image* updown = image("image/updown.png");
+  const Affine at0{1, 0, 0, 1, 0, 0};
+  draw({quad(at0, {32, 32}, DrawQuad::Source::Image, white),
+        quad(at0, {32, 32}, DrawQuad::Source::Image, white),
+        quad(at0, {32, 32}, DrawQuad::Source::Image, updown), box(0, 0, 10, 10, kRed),
+        box(0, 0, 10, 10, kBlue), quad(at0, {32, 32}, DrawQuad::Source::Image, white)});
+  EXPECT_EQ(canvas.drawer().lastStats().batches, 4u);
+  EXPECT_EQ(canvas.drawer().lastStats().quads, 6u);
+}
+
+TEST_F(RendererTest, BatchedDrawingMatchesOneCallPerQuad) {
+  const Image* sources[] = {image("image/white.png"), image("image/updown.png"),
+                            image("image/leftright.png"), nullptr};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<DrawQuad> quads;
+  while (quads.size() < 600) {
+    const Image* img = sources[random() % 4];
+    const int run = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < run; ++i) {
+      const Affine world =
+          nodeTransform({unit(random) * 800, unit(random) * 480}, unit(random) * 360 - 180,
+                        0.5f + unit(random) * 2, {0.5f, 0.5f}, {32, 32});
+      const Color3 tint{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                        static_cast<std::uint8_t>(random())};
+      quads.push_back(quad(world, {32, 32}, img ? DrawQuad::Source::Image : DrawQuad::Source::Solid,
+                           img, tint, static_cast<std::uint8_t>(64 + random() % 192),
+                           random() % 2 == 0));
+    }
+  }
+  draw(quads, {20, 40, 60});
+  const SDL_Surface* s = canvas.surface();
+  const std::vector<Uint8> batched(static_cast<const Uint8*>(s->pixels),
+                                   static_cast<const Uint8*>(s->pixels) + s->pitch * s->h);
+  EXPECT_LT(canvas.drawer().lastStats().batches, quads.size() / 5);
+
+  canvas.drawer().setBatching(false);
+  draw(quads, {20, 40, 60});
+  EXPECT_EQ(canvas.drawer().lastStats().batches, canvas.drawer().lastStats().quads);
+  EXPECT_EQ(std::memcmp(batched.data(), s->pixels, batched.size()), 0);
+}
+
+TEST_F(RendererTest, SavesThePictureAsPng) {
+  draw({box(0, 0, 400, 240, kRed)}, {0, 0, 255});
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("ro-sdl-shot-" + std::to_string(::getpid()) + ".png");
+  ASSERT_EQ(canvas.savePng(file), std::nullopt);
+  SurfacePtr back(IMG_Load(file.c_str()));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->w, 800);
+  EXPECT_EQ(back->h, 480);
+}
+
+TEST_F(RendererTest, SavingToAnUnwritablePlaceNamesTheFile) {
+  const auto error = canvas.savePng("/nonexistent-folder/shot.png");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("/nonexistent-folder/shot.png"), std::string::npos) << *error;
+}
+
+}  // namespace
+}  // namespace ro::sdl::test

@@ -1,0 +1,306 @@
+// The window and its main loop on SDL's offscreen video driver, with a simulated display clock.
+#include <cstdlib>
+#include <vector>
+
+#include "ro/scene.h"
+#include "ro/sdl/sdl_window.h"
+#include "ro/sprite.h"
+#include "sdl_fixture.h"
+#include "test_platform.h"
+
+namespace ro::sdl::test {
+namespace {
+
+// Pauses and resumes the stage as the game's application does.
+class StubApp : public ro::Application {
+ public:
+  explicit StubApp(Engine& engine) : engine_(engine) {}
+  bool launchFinished() override { return true; }
+  void enteredBackground() override {
+    ++backgrounds;
+    engine_.stage().pause();
+  }
+  void willEnterForeground() override {
+    ++foregrounds;
+    engine_.stage().resume();
+  }
+  int backgrounds = 0;
+  int foregrounds = 0;
+
+ private:
+  Engine& engine_;
+};
+
+WindowOptions fixtureWindow() {
+  WindowOptions options;
+  options.assetRoot = fixtureAssets();
+  return options;
+}
+
+void setVideoDriver() {
+  // An explicit choice (x11 under Xvfb) is kept.
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+class WindowLoopTest : public ::testing::Test {
+ protected:
+  WindowLoopTest()
+      : context((setVideoDriver(), SdlSubsystems{.video = true})),
+        platform(fixtureAssets()),
+        app(platform.engine()),
+        window(fixtureWindow()) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(context.ok()) << *context.error();
+    ASSERT_EQ(window.open(), std::nullopt);
+    scene = Scene::create(engine(), "TestScene");
+    layer = Layer::create(engine());
+    layer->addTouchListener({[this](const Touch& t) {
+                               began.push_back(t);
+                               return true;
+                             },
+                             [this](const Touch& t) { ended.push_back(t); }});
+    layer->addKeyListener({[this](Key k) { keys.push_back(k); }});
+    scene->addChild(layer);
+    engine().stage().runWithScene(scene);
+    options.now = [this] { return now; };
+    options.sleep = [](double) {};
+  }
+
+  Engine& engine() { return platform.engine(); }
+  // Frames every 1/hz seconds of simulated time, going on from where the last run stopped;
+  // `extra` runs first in each frame.
+  LoopResult runFrames(std::int64_t frames, double hz,
+                       std::function<void(std::int64_t)> extra = nullptr) {
+    options.maxFrames = frames;
+    const double start = now;
+    options.onFrame = [this, hz, extra, start](std::int64_t f) {
+      now = start + static_cast<double>(f) / hz;
+      if (extra) extra(f);
+    };
+    return window.run(engine(), app, options);
+  }
+  void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  void pushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    e.window.windowID = SDL_GetWindowID(window.window());
+    push(e);
+  }
+  void pushClick(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window.window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    push(e);
+  }
+
+  SdlContext context;
+  ro::test::TestPlatform platform;
+  StubApp app;
+  SdlWindow window;
+  ScenePtr scene;
+  std::shared_ptr<Layer> layer;
+  std::vector<Touch> began, ended;
+  std::vector<Key> keys;
+  LoopOptions options;
+  double now = 0;
+};
+
+TEST_F(WindowLoopTest, OpensAViewWithALetterboxedCanvas) {
+  EXPECT_TRUE(window.hasView());
+  window.createView("My Game");  // already there: nothing new
+  EXPECT_STREQ(SDL_GetWindowTitle(window.window()), "Robo Orchard");
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(window.renderer(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 480);
+  EXPECT_TRUE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_RESIZABLE);
+  EXPECT_FALSE(window.rendererName().empty());
+}
+
+TEST_F(WindowLoopTest, ANewWindowTakesTheViewName) {
+  SdlWindow other(fixtureWindow());
+  EXPECT_FALSE(other.hasView());
+  other.createView("My Game");
+  ASSERT_TRUE(other.hasView());
+  EXPECT_STREQ(SDL_GetWindowTitle(other.window()), "My Game");
+}
+
+TEST_F(WindowLoopTest, A144HzDisplayGetsSixtyTicksEverySecond) {
+  std::vector<std::int64_t> atWholeSeconds;
+  const LoopResult result = runFrames(3 * 144 + 1, 144.0, [&](std::int64_t f) {
+    if (f > 144 && f % 144 == 1) atWholeSeconds.push_back(engine().stage().tickIndex());
+  });
+  EXPECT_EQ(result.frames, 3 * 144 + 1);
+  EXPECT_EQ(result.ticks, 180);
+  EXPECT_EQ(engine().stage().tickIndex(), 180);
+  EXPECT_EQ(atWholeSeconds, (std::vector<std::int64_t>{60, 120}));
+}
+
+TEST_F(WindowLoopTest, A30HzDisplayGetsTwoTicksAFrame) {
+  const LoopResult result = runFrames(31, 30.0);
+  EXPECT_EQ(result.ticks, 60);
+  EXPECT_EQ(result.droppedTicks, 0);
+}
+
+TEST_F(WindowLoopTest, AStallRunsAtMostTheCap) {
+  std::int64_t before = 0, most = 0;
+  options.maxTicksPerFrame = 5;
+  const LoopResult result = runFrames(60, 60.0, [&](std::int64_t f) {
+    if (f >= 30) now += 2.0;  // the display froze for two seconds before frame 30
+    const std::int64_t ticks = engine().stage().tickIndex();
+    most = std::max(most, ticks - before);
+    before = ticks;
+  });
+  EXPECT_EQ(most, 5);
+  EXPECT_EQ(result.ticks, 29 + 5 + 29);
+  EXPECT_EQ(result.droppedTicks, 116);
+}
+
+TEST_F(WindowLoopTest, LeavesWhenTheStageEnds) {
+  layer->scheduleOnce("quit", 0.5, [this](float) { engine().stage().end(); });
+  const LoopResult result = runFrames(1000, 60.0);
+  EXPECT_EQ(result.ticks, 30);
+  EXPECT_LT(result.frames, 40);
+  EXPECT_FALSE(result.quitRequested);
+}
+
+TEST_F(WindowLoopTest, LeavesWhenTheWindowCloses) {
+  const LoopResult result = runFrames(1000, 60.0, [&](std::int64_t f) {
+    if (f == 5) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      push(quit);
+    }
+  });
+  EXPECT_TRUE(result.quitRequested);
+  EXPECT_EQ(result.frames, 5);
+}
+
+TEST_F(WindowLoopTest, BackgroundAndForegroundAreToldOnceEach) {
+  const LoopResult result = runFrames(160, 60.0, [&](std::int64_t f) {
+    if (f == 10) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (f == 12) pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    if (f == 100) pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    if (f == 101) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  });
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_EQ(app.foregrounds, 1);
+  // Nine ticks before, none while away, and no catching up afterwards: one a frame from 102 on.
+  EXPECT_EQ(result.ticks, 9 + 58);
+  EXPECT_EQ(result.droppedTicks, 0);
+}
+
+TEST_F(WindowLoopTest, ClicksMapThroughTheLetterboxAtAnyWindowSize) {
+  struct Case {
+    int w, h;     // window size
+    int x, y;     // click in window points
+    Vec2 canvas;  // where the game sees it
+  };
+  const Case cases[] = {
+      {800, 480, 400, 240, {400, 240}},  {800, 480, 10, 470, {10, 10}},
+      {1600, 960, 800, 480, {400, 240}}, {1600, 960, 200, 900, {100, 30}},
+      {1000, 480, 600, 240, {500, 240}}, {1000, 480, 50, 240, {-50, 240}},
+      {800, 800, 400, 400, {400, 240}},  {800, 800, 400, 80, {400, 560}},
+  };
+  for (const Case& c : cases) {
+    SDL_SetWindowSize(window.window(), c.w, c.h);
+    began.clear();
+    ended.clear();
+    runFrames(4, 60.0, [&](std::int64_t f) {
+      if (f == 1) pushClick(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+      if (f == 2) pushClick(SDL_MOUSEBUTTONUP, c.x, c.y);
+    });
+    ASSERT_EQ(began.size(), 1u) << c.w << "x" << c.h;
+    ASSERT_EQ(ended.size(), 1u) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(began[0].location.x, c.canvas.x) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(began[0].location.y, c.canvas.y) << c.w << "x" << c.h;
+    EXPECT_EQ(began[0].id, 0);
+  }
+}
+
+TEST_F(WindowLoopTest, FingersMapThroughTheLetterboxToo) {
+  struct Case {
+    float x, y;  // fraction of the 1000 × 480 window
+    Vec2 canvas;
+  };
+  // SDL clamps a finger on a bar to the canvas edge (the mouse it leaves outside).
+  const Case cases[] = {{0.55f, 0.25f, {450, 360}}, {0.05f, 0.5f, {0, 240}}};
+  SDL_SetWindowSize(window.window(), 1000, 480);
+  for (const Case& c : cases) {
+    began.clear();
+    runFrames(4, 60.0, [&](std::int64_t f) {
+      if (f != 1) return;
+      SDL_Event e{};
+      e.type = SDL_FINGERDOWN;
+      e.tfinger.fingerId = 7;
+      e.tfinger.x = c.x;
+      e.tfinger.y = c.y;
+      push(e);
+    });
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_NEAR(began[0].location.x, c.canvas.x, 1e-3) << c.x;
+    EXPECT_NEAR(began[0].location.y, c.canvas.y, 1e-3) << c.y;
+    EXPECT_NE(began[0].id, 0) << "fingers are not the mouse";
+  }
+}
+
+TEST_F(WindowLoopTest, KeysAreReleasedAsTheGameNamesThem) {
+  const SDL_Scancode codes[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_BACKSPACE,
+                                SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE,   SDL_SCANCODE_A};
+  runFrames(4, 60.0, [&](std::int64_t f) {
+    if (f != 1) return;
+    for (SDL_Scancode code : codes) {
+      SDL_Event e{};
+      e.type = SDL_KEYUP;
+      e.key.keysym.scancode = code;
+      push(e);
+    }
+  });
+  EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::Backspace, Key::Enter,
+                                    Key::Space, Key::Other}));
+  EXPECT_TRUE(isBackKey(keys[1]));
+}
+
+TEST_F(WindowLoopTest, DrawsTheStageAndTheOverlayAndTakesAScreenshot) {
+  auto sprite = Sprite::create(engine(), "image/updown.png");
+  sprite->setPosition(400, 240);
+  sprite->setScale(4);
+  layer->addChild(sprite);
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("ro-sdl-window-" + std::to_string(::getpid()) + ".png");
+  options.screenshotAt = 0.25;
+  options.screenshotFile = file;
+  int overlays = 0;
+  options.overlay = [&](SDL_Renderer* r) {
+    EXPECT_EQ(r, window.renderer());
+    ++overlays;
+    SDL_SetRenderDrawColor(r, 0, 255, 0, 255);
+    const SDL_Rect banner{0, 0, 800, 20};  // y down: the top of the canvas
+    SDL_RenderFillRect(r, &banner);
+  };
+  const LoopResult result = runFrames(30, 60.0);
+  EXPECT_EQ(overlays, result.frames);
+  SurfacePtr shot(IMG_Load(file.c_str()));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  ASSERT_EQ(shot->w, 800);
+  ASSERT_EQ(shot->h, 480);
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+  auto pixel = [&](int x, int y) {
+    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return SDL_Color{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(400, 200).r, 255) << "the image's red top half, above the centre";
+  EXPECT_EQ(pixel(400, 280).b, 255) << "its blue bottom half";
+  EXPECT_EQ(pixel(100, 10).g, 255) << "the overlay's banner";
+  EXPECT_EQ(pixel(100, 400).r, 0);
+}
+
+}  // namespace
+}  // namespace ro::sdl::test
