@@ -1,6 +1,8 @@
 #include "ro/headless/headless_platform.h"
 
 #include "ro/headless/clocks.h"
+#include "ro/sdl/offscreen_canvas.h"
+#include "ro/sdl/text_measurer.h"
 
 namespace ro::headless {
 
@@ -11,19 +13,7 @@ class HeadlessPlatform::NoDisplay final : public Display {
   void createView(std::string_view) override {}
 };
 
-struct HeadlessPlatform::Canvas {};
-
 namespace {
-// Stand-in until the SDL text measurer is in: a fixed advance per character.
-class RoughTextMeasurer final : public TextMeasurer {
- public:
-  Size measure(const TextStyle& s) override {
-    if (s.text.empty()) return {0, 0};
-    return {0.6f * s.fontSize * static_cast<float>(s.text.size()) + 2.0f * s.outlineWidth,
-            s.fontSize + 2.0f * s.outlineWidth};
-  }
-};
-
 std::unique_ptr<Clock> makeClock(const std::optional<std::int64_t>& seconds) {
   if (seconds) return std::make_unique<FixedClock>(*seconds);
   return std::make_unique<SystemClock>();
@@ -31,14 +21,15 @@ std::unique_ptr<Clock> makeClock(const std::optional<std::int64_t>& seconds) {
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream& out)
-    : trace_(out),
+    : fonts_(std::make_shared<sdl::FontCache>(options.assets)),
+      trace_(out),
       sound_(trace_),
       file_(options.dataDir, options.store),
       store_(file_, trace_),
       bridge_(trace_),
       clock_(makeClock(options.clock)),
       log_(trace_),
-      text_(std::make_unique<RoughTextMeasurer>()),
+      text_(std::make_unique<sdl::SdlTextMeasurer>(fonts_)),
       display_(std::make_unique<NoDisplay>()),
       engine_(std::make_unique<Engine>(
           options.assets, Services{sound_, store_, bridge_, *clock_, log_, *text_, *display_})) {
@@ -50,8 +41,16 @@ HeadlessPlatform::~HeadlessPlatform() {
   engine_.reset();
 }
 
-std::optional<std::string> HeadlessPlatform::screenshot(const std::filesystem::path&) {
-  return "screenshots are not available in this build";
+std::optional<std::string> HeadlessPlatform::screenshot(const std::filesystem::path& file) {
+  if (!sdl_.ok()) return "no screenshot: " + *sdl_.error();
+  if (!canvas_) {
+    canvas_ = std::make_unique<sdl::OffscreenCanvas>(engine_->images().assetRoot(), fonts_);
+  }
+  if (!canvas_->ok()) return "no screenshot: " + canvas_->error();
+  DrawList frame;
+  engine_->stage().buildDrawList(frame);
+  canvas_->draw(frame);
+  return canvas_->savePng(file);
 }
 
 }  // namespace ro::headless

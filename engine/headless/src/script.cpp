@@ -48,7 +48,12 @@ std::optional<double> parseNumber(std::string_view s) {
   return value;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+  std::string q;
+  q.reserve(s.size() + 2);
+  q.append(1, '\'').append(s).append(1, '\'');
+  return q;
+}
 
 // Parses one line that holds a command; throws nothing, returns the problem instead.
 struct LineResult {

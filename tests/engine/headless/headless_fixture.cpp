@@ -41,9 +41,14 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-HeadlessTest::HeadlessTest()
-    : platform(std::make_unique<HeadlessPlatform>(
-          HeadlessOptions{.assets = assets.path(), .dataDir = data.path(), .clock = 1000}, out)) {}
+HeadlessTest::HeadlessTest() {
+  // Labels measure real text.
+  std::filesystem::create_directories(assets.path() / "Fonts");
+  std::filesystem::copy_file(std::filesystem::path(RO_ASSET_DIR) / "Fonts/Ponderosa.ttf",
+                             assets.path() / "Fonts/Ponderosa.ttf");
+  platform = std::make_unique<HeadlessPlatform>(
+      HeadlessOptions{.assets = assets.path(), .dataDir = data.path(), .clock = 1000}, out);
+}
 
 void HeadlessTest::addImage(const std::string& path, int w, int h) {
   writePngHeader(assets.path() / path, w, h);

@@ -1,4 +1,5 @@
-// A headless platform in a fresh temporary folder (data and assets), its trace in a string.
+// A headless platform in fresh temporary folders (data, and assets holding only the game's
+// font), its trace in a string.
 #pragma once
 
 #include <gtest/gtest.h>

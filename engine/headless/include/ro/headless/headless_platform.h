@@ -13,6 +13,12 @@
 #include "ro/file_store.h"
 #include "ro/headless/trace.h"
 #include "ro/headless/tracing_services.h"
+#include "ro/sdl/font_cache.h"
+#include "ro/sdl/sdl_context.h"
+
+namespace ro::sdl {
+class OffscreenCanvas;
+}
 
 namespace ro::headless {
 
@@ -30,6 +36,10 @@ class HeadlessPlatform {
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
+  // Why SDL's image and font support could not start (also told on stderr), or nothing. Labels
+  // measure zero and screenshots fail without it.
+  const std::optional<std::string>& error() const { return sdl_.error(); }
+
   Engine& engine() { return *engine_; }
   Trace& trace() { return trace_; }
   TracingStore& store() { return store_; }
@@ -40,8 +50,9 @@ class HeadlessPlatform {
 
  private:
   class NoDisplay;
-  struct Canvas;
 
+  sdl::SdlContext sdl_;  // images and fonts only: no video or audio device is opened
+  std::shared_ptr<sdl::FontCache> fonts_;
   Trace trace_;
   TracingSound sound_;
   FileStore file_;
@@ -52,7 +63,7 @@ class HeadlessPlatform {
   std::unique_ptr<TextMeasurer> text_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<Canvas> canvas_;  // made at the first screenshot
+  std::unique_ptr<sdl::OffscreenCanvas> canvas_;  // made at the first screenshot
 };
 
 }  // namespace ro::headless

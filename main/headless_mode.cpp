@@ -1,0 +1,71 @@
+// Headless: the same engine and game with tracing services and no window, driven by a script.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/asset_manifest.h"
+#include "app/robo_orchard_app.h"
+#include "asset_check.h"
+#include "modes.h"
+#include "paths.h"
+#include "ro/headless/headless_platform.h"
+#include "ro/headless/script_runner.h"
+#include "ro/sdl/asset_check.h"
+#include "ro/sdl/sdl_context.h"
+
+namespace ro::app {
+
+int runHeadless(const Options& options, const std::filesystem::path& assets,
+                const Settings& settings) {
+  const std::string scriptName = options.script.string();
+  std::ifstream in(options.script, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in || in.bad()) {
+    complain("--script: cannot read " + scriptName);
+    return 2;
+  }
+  const headless::Script script = headless::parseScript(text.str());
+  if (script.error) {
+    std::fprintf(stderr, "%s:%d: %s\n", scriptName.c_str(), script.error->line,
+                 script.error->message.c_str());
+    return 2;
+  }
+
+  {
+    // Headless runs read only the images' headers, but labels need the font.
+    sdl::SdlContext decoders;
+    if (!decoders.ok()) return 1;  // its line is on stderr
+    auto fontOpens = [](const std::filesystem::path& root,
+                        const game::AssetEntry& entry) -> std::optional<std::string> {
+      if (entry.kind != game::AssetKind::Font) return std::nullopt;
+      return sdl::checkFont(root, entry.path);
+    };
+    if (auto problem = checkAssets(game::assetManifest(), assets, fontOpens)) {
+      complain(*problem);
+      return 1;
+    }
+  }
+  std::string error;
+  const auto dataDir = prepareDataDir(options.dataDir, error);
+  if (!dataDir) {
+    complain(error);
+    return 1;
+  }
+
+  std::ios::sync_with_stdio(false);
+  headless::HeadlessPlatform platform(
+      {.assets = assets, .dataDir = *dataDir, .clock = options.clock}, std::cout);
+  if (platform.error()) return 1;  // told on stderr
+  for (const auto& [key, value] : settings) platform.engine().setSetting(key, value);
+  game::RoboOrchardApp app(platform.engine(), options.level);
+  app.initContextAttributes();
+  if (!app.launchFinished()) {
+    complain("the game did not start");
+    return 1;
+  }
+  return headless::runScript(script, scriptName, platform, app, std::cerr);
+}
+
+}  // namespace ro::app

@@ -1,0 +1,38 @@
+// robo-orchard: the game in a window, or headless from a script for tests and bug reports.
+#include <cstdio>
+#include <variant>
+
+#include "modes.h"
+#include "paths.h"
+#include "version.h"
+
+namespace ro::app {
+
+void complain(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
+}
+
+}  // namespace ro::app
+
+int main(int argc, char** argv) {
+  using namespace ro::app;
+  auto parsed = parseOptions(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Options& options = std::get<Options>(parsed);
+
+  Settings settings;
+  if (options.settings) {
+    SettingsFile file = readSettingsFile(*options.settings);
+    if (file.error) {
+      complain("--settings: " + *file.error);
+      return 2;
+    }
+    settings = std::move(file.entries);
+  }
+  // Applied last, so the command line wins over the file.
+  if (options.leaderboardId) settings.emplace_back("leaderboard-id", *options.leaderboardId);
+
+  const std::filesystem::path assets = options.assets ? *options.assets : defaultAssetDir();
+  return options.headless ? runHeadless(options, assets, settings)
+                          : runWindow(options, assets, settings);
+}

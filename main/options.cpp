@@ -1,0 +1,93 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+
+#include "version.h"
+
+namespace ro::app {
+
+namespace {
+
+template <typename T>
+bool parseWhole(const std::string& s, T& out) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+const CLI::Validator kLevel(
+    [](std::string& s) -> std::string {
+      int n = 0;
+      if (parseWhole(s, n) && n >= 1 && n <= 10) return {};
+      return "'" + s + "' is not a level number from 1 to 10";
+    },
+    "", "level");
+
+const CLI::Validator kSeconds(
+    [](std::string& s) -> std::string {
+      std::int64_t n = 0;
+      if (parseWhole(s, n) && n >= 0) return {};
+      return "'" + s + "' is not a whole number of seconds, 0 or more";
+    },
+    "", "seconds");
+
+// The help already names the kind of value; the validators would repeat it ("FILE:FILE").
+CLI::Validator quiet(CLI::Validator v) {
+  v.description("");
+  return v;
+}
+
+}  // namespace
+
+std::variant<Options, int> parseOptions(int argc, char** argv) {
+  Options o;
+  CLI::App cli{"Robo Orchard: shoot the apples off the pipes.", "robo-orchard"};
+  cli.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
+  cli.footer(
+      "Window:   robo-orchard [--data-dir DIR] [--assets DIR] [--fullscreen] [--level N]\n"
+      "Headless: robo-orchard --headless --script FILE [--data-dir DIR] [--assets DIR]\n"
+      "                       [--clock SECONDS] [--level N]\n"
+      "Exit status: 0 done; 1 a bad asset, no display, an unusable data folder or a\n"
+      "             screenshot that cannot be written; 2 a bad option, settings line or\n"
+      "             script line.");
+
+  auto* headless = cli.add_flag("--headless", o.headless, "Run without a window, from a script");
+  auto* script = cli.add_option("--script", o.script, "The script of a headless run")
+                     ->type_name("FILE")
+                     ->check(quiet(CLI::ExistingFile));
+  cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress")->type_name("DIR");
+  cli.add_option("--assets", o.assets, "Folder of the game's images, sounds and font")
+      ->type_name("DIR")
+      ->check(quiet(CLI::ExistingDirectory));
+  auto* fullscreen = cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--level", o.level, "Open this level (1 to 10) right after start-up")
+      ->type_name("N")
+      ->check(kLevel);
+  auto* clock = cli.add_option("--clock", o.clock, "Fixed wall-clock seconds (the random seed)")
+                    ->type_name("SECONDS")
+                    ->check(kSeconds);
+  cli.add_option("--leaderboard-id", o.leaderboardId, "Leaderboard of the total score")
+      ->type_name("ID");
+  cli.add_option("--settings", o.settings, "A file of 'key = value' settings")
+      ->type_name("FILE")
+      ->check(quiet(CLI::ExistingFile));
+  headless->needs(script);
+  script->needs(headless);
+  clock->needs(headless);
+  fullscreen->excludes(headless);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", kProgramName, e.what());
+    return 2;
+  }
+  return o;
+}
+
+}  // namespace ro::app

@@ -1,0 +1,42 @@
+#include "settings_file.h"
+
+#include <fstream>
+#include <string_view>
+
+namespace ro::app {
+
+namespace {
+std::string_view trim(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\f\v";
+  const auto first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+}  // namespace
+
+SettingsFile readSettingsFile(const std::filesystem::path& file) {
+  SettingsFile result;
+  std::ifstream in(file);
+  if (!in) {
+    result.error = "cannot read the settings file " + file.string();
+    return result;
+  }
+  int lineNumber = 0;
+  for (std::string text; std::getline(in, text);) {
+    ++lineNumber;
+    const std::string_view line = trim(text);
+    if (line.empty() || line.front() == '#') continue;
+    const auto eq = line.find('=');
+    const std::string_view key = eq == std::string_view::npos ? "" : trim(line.substr(0, eq));
+    if (key.empty()) {
+      result.entries.clear();
+      result.error = file.string() + ":" + std::to_string(lineNumber) + ": expected 'key = value'";
+      return result;
+    }
+    result.entries.emplace_back(key, trim(line.substr(eq + 1)));
+  }
+  if (in.bad()) result.error = "cannot read the settings file " + file.string();
+  return result;
+}
+
+}  // namespace ro::app

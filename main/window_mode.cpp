@@ -1,0 +1,83 @@
+// The window: SDL video, sound and input at a fixed 60 ticks a second.
+#include <memory>
+
+#include "app/asset_manifest.h"
+#include "app/robo_orchard_app.h"
+#include "asset_check.h"
+#include "modes.h"
+#include "offline_bridge.h"
+#include "paths.h"
+#include "ro/engine.h"
+#include "ro/file_store.h"
+#include "ro/headless/clocks.h"
+#include "ro/sdl/asset_check.h"
+#include "ro/sdl/font_cache.h"
+#include "ro/sdl/sdl_context.h"
+#include "ro/sdl/sdl_sound.h"
+#include "ro/sdl/sdl_window.h"
+#include "ro/sdl/text_measurer.h"
+#include "stderr_log.h"
+
+namespace ro::app {
+
+namespace {
+// The window decodes every image once up front, so a file that only looks right is caught
+// before the window opens rather than drawn as nothing.
+std::optional<std::string> decodes(const std::filesystem::path& root,
+                                   const game::AssetEntry& entry) {
+  switch (entry.kind) {
+    case game::AssetKind::Image:
+      return sdl::checkImage(root, entry.path, entry.size);
+    case game::AssetKind::Font:
+      return sdl::checkFont(root, entry.path);
+    case game::AssetKind::Sound:
+      break;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+int runWindow(const Options& options, const std::filesystem::path& assets,
+              const Settings& settings) {
+  {
+    // Decoders only: the check comes before any device is opened.
+    sdl::SdlContext decoders;
+    if (!decoders.ok()) return 1;  // its line is on stderr
+    if (auto problem = checkAssets(game::assetManifest(), assets, decodes)) {
+      complain(*problem);
+      return 1;
+    }
+  }
+  std::string error;
+  const auto dataDir = prepareDataDir(options.dataDir, error);
+  if (!dataDir) {
+    complain(error);
+    return 1;
+  }
+  sdl::SdlContext context({.video = true, .audio = true});
+  if (!context.ok()) return 1;  // "no display: …" is on stderr
+
+  FileStore store(*dataDir);
+  auto fonts = std::make_shared<sdl::FontCache>(assets);
+  sdl::SdlTextMeasurer text(fonts);
+  sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
+  OfflineBridge bridge;
+  headless::SystemClock clock;
+  StderrLog log;
+  sdl::SdlWindow window({.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen});
+
+  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window});
+  for (const auto& [key, value] : settings) engine.setSetting(key, value);
+  game::RoboOrchardApp app(engine, options.level);
+  app.initContextAttributes();
+  // Launching asks the window for its view, which opens it.
+  if (!app.launchFinished()) {
+    complain("the game did not start");
+    return 1;
+  }
+  if (!window.isOpen() && window.open()) return 1;  // open() has told why
+  window.run(engine, app, sdl::LoopOptions::fromEnvironment());
+  return 0;
+}
+
+}  // namespace ro::app

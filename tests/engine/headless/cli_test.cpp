@@ -1,0 +1,157 @@
+// The robo-orchard command line, run as the real binary: bad options and bad files each give one
+// line naming the culprit and a non-zero exit before anything starts; settings reach the game.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "headless_fixture.h"
+#include "run_binary.h"
+
+namespace ro::headless::test {
+namespace {
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    write("ok.script", "tick\n");
+    write("bad.settings", "# comment\nleaderboard-id = a\njust words\n");
+    write("a-file", "");
+    std::filesystem::create_directories(scratch.path() / "empty-assets");
+  }
+  std::string path(const std::string& name) const { return (scratch.path() / name).string(); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(scratch.path() / name) << text;
+  }
+  RunResult run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    for (auto& a : args) {
+      if (const auto at = a.find('@'); at != std::string::npos && (at == 0 || a[at - 1] == '=')) {
+        a = a.substr(0, at) + path(a.substr(at + 1));
+      }
+    }
+    return runBinary(args, scratch.path(), env);
+  }
+  TempDir scratch;
+};
+
+struct BadArgs {
+  std::vector<std::string> args;  // "@name" (or "--x=@name") is a file of the scratch folder
+  int status;
+  std::string named;  // what the one line must mention
+};
+
+class BadArgsTest : public CliTest, public ::testing::WithParamInterface<BadArgs> {};
+
+TEST_P(BadArgsTest, OneLineNamingTheProblemAndNothingElse) {
+  const BadArgs& b = GetParam();
+  const RunResult r = run(b.args);
+  EXPECT_EQ(r.status, b.status);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // exactly one line
+  EXPECT_TRUE(r.err.starts_with("robo-orchard: ")) << r.err;
+  EXPECT_NE(r.err.find(b.named), std::string::npos) << r.err;
+}
+
+const std::string kData = "--data-dir=@data";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadArgsTest,
+    ::testing::Values(
+        BadArgs{{"--level", "11"}, 2, "--level: '11' is not a level number from 1 to 10"},
+        BadArgs{{"--level", "0"}, 2, "--level"}, BadArgs{{"--level", "abc"}, 2, "--level: 'abc'"},
+        BadArgs{{"--level", "2.5"}, 2, "--level"}, BadArgs{{"--level"}, 2, "--level"},
+        BadArgs{{"--bogus"}, 2, "--bogus"}, BadArgs{{"stray"}, 2, "stray"},
+        BadArgs{{"--script", "@ok.script"}, 2, "--script requires --headless"},
+        BadArgs{{"--headless"}, 2, "--headless requires --script"},
+        BadArgs{{"--headless", "--script", "@missing.script"}, 2, "--script"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--fullscreen"}, 2, "--fullscreen"},
+        BadArgs{{"--clock", "5"}, 2, "--clock requires --headless"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--clock", "-1"}, 2, "--clock: '-1'"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--clock", "noon"}, 2, "--clock"},
+        BadArgs{{"--assets", "@no-such-folder"}, 2, "--assets"},
+        BadArgs{{"--settings", "@no-such-file"}, 2, "--settings"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--settings", "@bad.settings"},
+                2,
+                "--settings: "},
+        BadArgs{{"--headless", "--script", "@ok.script", "--data-dir", "@a-file"}, 1, "--data-dir"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--assets", "@empty-assets"},
+                1,
+                "asset loading/a_0.png is missing (looked in "},
+        // The window checks its files before it opens anything, so no display is needed here.
+        BadArgs{{"--assets", "@empty-assets"}, 1, "asset loading/a_0.png is missing"}));
+
+TEST_F(CliTest, ABadSettingsLineIsNamedByFileAndLine) {
+  const RunResult r = run({"--headless", "--script", "@ok.script", "--settings", "@bad.settings"});
+  EXPECT_NE(r.err.find("bad.settings:3: expected 'key = value'"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
+  write("bad.script", "wait 1\n\n# fine so far\njump 3\n");
+  const RunResult r = run({"--headless", "--script", "@bad.script", kData, "--clock", "1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");  // checked before anything ran
+  EXPECT_EQ(r.err, path("bad.script") + ":4: unknown command 'jump'\n");
+}
+
+TEST_F(CliTest, NoDisplayIsOneLineNamingTheVideoDriver) {
+  const RunResult r = run({kData}, {"SDL_VIDEODRIVER=no-such-driver"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find("no-such-driver"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, TheWindowRunsOnTheOffscreenDriver) {
+  const RunResult r =
+      run({kData, "--level", "2"}, {"SDL_VIDEODRIVER=offscreen", "RO_MAX_FRAMES=5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, VersionAndHelp) {
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("robo-orchard ")) << version.out;
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--headless", "--script", "--data-dir", "--assets", "--fullscreen",
+                             "--level", "--clock", "--leaderboard-id", "--settings"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+// The rank button submits the total to the configured leaderboard.
+class LeaderboardTest : public CliTest {
+ protected:
+  std::string submitted(std::vector<std::string> more) {
+    write("rank.script", "wait 7.5\ntap 455 115\n");
+    std::vector<std::string> args = {"--headless", "--script", "@rank.script",
+                                     kData,        "--clock",  "1000"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& line : splitLines(r.out)) {
+      if (line.find(" bridge submitScore ") != std::string::npos) return line;
+    }
+    return "none";
+  }
+};
+
+TEST_F(LeaderboardTest, FromTheSettingsFileAndTheCommandLineWins) {
+  write("board.settings", "  leaderboard-id  =  from.file#1  \nother = x\n");
+  EXPECT_EQ(submitted({"--settings", "@board.settings"}), "451 bridge submitScore from.file#1 0");
+  EXPECT_EQ(submitted({"--settings", "@board.settings", "--leaderboard-id", "from.cli"}),
+            "451 bridge submitScore from.cli 0");
+}
+
+TEST_F(CliTest, TheDataFolderIsMadeAndKeepsTheProgress) {
+  write("put.script", "put LV3CLEAR 1\n");
+  const std::string data = path("deep/er/data");
+  ASSERT_EQ(run({"--headless", "--script", "@put.script", "--data-dir", data}).status, 0);
+  EXPECT_EQ(readFile(std::filesystem::path(data) / "progress.txt").find("LV3CLEAR=1\n"), 0u);
+  write("store.script", "store\n");
+  const RunResult again = run({"--headless", "--script", "@store.script", "--data-dir", data});
+  EXPECT_NE(again.out.find("0 stored LV3CLEAR 1\n"), std::string::npos) << again.out;
+}
+
+}  // namespace
+}  // namespace ro::headless::test

@@ -1,0 +1,21 @@
+// Runs the real robo-orchard binary with arguments (no shell) and collects what it printed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ro::headless::test {
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// `env` entries are NAME=VALUE, added to this process's environment.
+RunResult runBinary(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                    const std::vector<std::string>& env = {});
+
+}  // namespace ro::headless::test
