@@ -141,7 +141,10 @@ class SdlWindow::Loop {
 
   void pollEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PollEvent(&event)) {
+      if (options_.interceptEvent && options_.interceptEvent(event)) continue;
+      handle(event);
+    }
   }
 
   void handle(const SDL_Event& event) {

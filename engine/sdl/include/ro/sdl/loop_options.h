@@ -22,6 +22,9 @@ struct LoopOptions {
   // Drawn over the game after each frame, in canvas pixels with y down (the renderer's
   // logical size): the banner and leaderboard overlays of the desktop bridge.
   std::function<void(SDL_Renderer*)> overlay;
+  // Sees every event before the game does; true when it took the event, which the game then
+  // never gets (the desktop bridge's leaderboard overlay takes the click that closes it).
+  std::function<bool(const SDL_Event&)> interceptEvent;
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(std::int64_t frame)> onFrame;
   // Save the window's picture once the game has run this many seconds of ticks.

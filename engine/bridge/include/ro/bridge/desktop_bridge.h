@@ -1,0 +1,64 @@
+// The bridge of the desktop build: a house banner in place of the advertisement, and a games
+// service with a local profile and local leaderboards. It only keeps state; BridgeOverlay
+// draws it, and interceptEvent() gives it the input the leaderboard overlay needs. A phone
+// build puts its own ro::Bridge in its place.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "ro/bridge/leaderboard.h"
+#include "ro/bridge/overlay_input.h"
+#include "ro/services.h"
+
+namespace ro::bridge {
+
+struct DesktopBridgeOptions {
+  // The folder of the progress file; the leaderboard file goes beside it.
+  std::filesystem::path dataDir;
+  // The board showLeaderboards() shows until the first submission names one.
+  std::string leaderboardId;
+  LeaderboardOptions leaderboard = {};
+};
+
+// Every request returns at once. The local profile needs no account: a sign-in succeeds on the
+// spot and lasts for the process; scores are kept and shown whether signed in or not.
+class DesktopBridge final : public Bridge {
+ public:
+  explicit DesktopBridge(DesktopBridgeOptions options);
+
+  // Cheap: the game may call them every frame.
+  void showBanner() override { bannerShown_ = true; }
+  void hideBanner() override { bannerShown_ = false; }
+
+  bool isSignedIn() override { return signedIn_; }
+  void signIn() override { signedIn_ = true; }
+  // Keeps the score (saved at once when it enters the board) and makes `leaderboardId` the
+  // board that showLeaderboards() shows.
+  void submitScore(std::string_view leaderboardId, int score) override;
+  // Opens the overlay; the game keeps running under it but gets no input until it closes.
+  void showLeaderboards() override { leaderboardOpen_ = true; }
+
+  // For the window's event hook, before the game sees the event: true when the overlay took it.
+  bool interceptEvent(const SDL_Event& event);
+
+  void setLeaderboardId(std::string id) { shownId_ = std::move(id); }
+  const std::string& shownLeaderboardId() const { return shownId_; }
+  bool bannerShown() const { return bannerShown_; }
+  bool leaderboardOpen() const { return leaderboardOpen_; }
+  void closeLeaderboard() { leaderboardOpen_ = false; }
+  const Leaderboard& leaderboard() const { return leaderboard_; }
+
+ private:
+  Leaderboard leaderboard_;
+  std::string shownId_;
+  OverlayInput input_;
+  bool bannerShown_ = false;
+  bool signedIn_ = false;
+  bool leaderboardOpen_ = false;
+};
+
+}  // namespace ro::bridge

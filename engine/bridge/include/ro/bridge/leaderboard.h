@@ -1,0 +1,62 @@
+// The games service's leaderboards, kept locally in "leaderboard.txt" beside the progress
+// file: the best ten totals of each leaderboard identifier, each with the date it was reached.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ro/bridge/leaderboard_format.h"
+#include "ro/file_ops.h"
+#include "ro/file_store.h"
+
+namespace ro::bridge {
+
+inline constexpr std::string_view kLeaderboardFileName = "leaderboard.txt";
+inline constexpr std::size_t kLeaderboardSize = 10;
+
+struct LeaderboardOptions {
+  // Null means the real file system.
+  FileOps* ops = nullptr;
+  // Empty means writeToStderr.
+  MessageSink sink = {};
+  // Empty means std::time.
+  std::function<std::time_t()> now = {};
+};
+
+// Opening reads the file: malformed lines are dropped with one message, the good ones kept.
+// A total already on a board adds nothing and keeps the date it was first reached; a total
+// below a full board's tenth is not kept. Every change is saved at once, durably, with one
+// message per streak of failed saves; the scores stay in memory for the session either way.
+class Leaderboard {
+ public:
+  explicit Leaderboard(std::filesystem::path dataDir, LeaderboardOptions options = {});
+  Leaderboard(const Leaderboard&) = delete;
+  Leaderboard& operator=(const Leaderboard&) = delete;
+
+  // True when the board changed (and a save was attempted). An id that could not be written
+  // back (empty, control characters) is refused with a message.
+  bool submit(std::string_view id, int score);
+
+  // The board of `id`, best first.
+  std::vector<LeaderboardEntry> best(std::string_view id) const;
+  // Every board, grouped by id in id order, each best first: the file's order.
+  const std::vector<LeaderboardEntry>& entries() const { return entries_; }
+  const std::filesystem::path& filePath() const { return file_; }
+
+ private:
+  bool insert(LeaderboardEntry entry);
+  void save();
+
+  std::filesystem::path file_;
+  FileOps& ops_;
+  MessageSink sink_;
+  std::function<std::time_t()> now_;
+  std::vector<LeaderboardEntry> entries_;
+  bool failing_ = false;
+};
+
+}  // namespace ro::bridge

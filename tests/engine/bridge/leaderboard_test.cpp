@@ -1,0 +1,242 @@
+#include "ro/bridge/leaderboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "bridge_test_support.h"
+#include "ro/instrumented_file_ops.h"
+
+namespace ro::bridge {
+namespace {
+
+using testing::Messages;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr std::time_t kMarch5 = 1709647650;  // 2024-03-05 14:07:30 UTC
+
+class LeaderboardTest : public ::testing::Test {
+ protected:
+  LeaderboardOptions options(FileOps* ops = nullptr) {
+    return {.ops = ops, .sink = messages.sink(), .now = [this] { return now; }};
+  }
+  std::vector<int> scores(const Leaderboard& board, std::string_view id) {
+    std::vector<int> out;
+    for (const auto& entry : board.best(id)) out.push_back(entry.score);
+    return out;
+  }
+  std::filesystem::path file() const { return dir / kLeaderboardFileName; }
+
+  testing::UtcTimeZone utc;
+  TempDir dir;
+  Messages messages;
+  std::time_t now = kMarch5;
+};
+
+TEST_F(LeaderboardTest, AFreshFolderHasNoScoresAndNoFileUntilTheFirstOne) {
+  Leaderboard board(dir.path(), options());
+  EXPECT_TRUE(board.best("orchard").empty());
+  EXPECT_TRUE(dir.names().empty());
+
+  EXPECT_TRUE(board.submit("orchard", 12));
+  EXPECT_EQ(readFile(file()), "orchard\t12\t2024-03-05 14:07\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"leaderboard.txt"});
+  EXPECT_TRUE(messages.lines.empty());
+}
+
+TEST_F(LeaderboardTest, ScoresSurviveAReopenBestFirstPerIdentifier) {
+  {
+    Leaderboard board(dir.path(), options());
+    board.submit("orchard", 5);
+    now += 60;
+    board.submit("weekly", 40);
+    now += 60;
+    board.submit("orchard", 9);
+    now += 60;
+    board.submit("orchard", 7);
+  }
+  Leaderboard reopened(dir.path(), options());
+  EXPECT_EQ(scores(reopened, "orchard"), (std::vector<int>{9, 7, 5}));
+  EXPECT_EQ(scores(reopened, "weekly"), (std::vector<int>{40}));
+  EXPECT_EQ(reopened.best("orchard")[0].date, "2024-03-05 14:09");
+  EXPECT_EQ(readFile(file()),
+            "orchard\t9\t2024-03-05 14:09\n"
+            "orchard\t7\t2024-03-05 14:10\n"
+            "orchard\t5\t2024-03-05 14:07\n"
+            "weekly\t40\t2024-03-05 14:08\n");
+  EXPECT_TRUE(messages.lines.empty());
+}
+
+TEST_F(LeaderboardTest, ABoardKeepsItsBestTen) {
+  Leaderboard board(dir.path(), options());
+  for (int score = 1; score <= 12; ++score) board.submit("orchard", score);
+  EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+
+  const std::string before = readFile(file());
+  EXPECT_FALSE(board.submit("orchard", 2));  // below the tenth
+  EXPECT_EQ(readFile(file()), before);
+  EXPECT_TRUE(board.submit("orchard", 100));
+  EXPECT_EQ(scores(board, "orchard").front(), 100);
+  EXPECT_EQ(scores(board, "orchard").back(), 4);
+  // Another board is not squeezed by this one.
+  EXPECT_TRUE(board.submit("weekly", 1));
+}
+
+TEST_F(LeaderboardTest, TheSameTotalAgainKeepsTheDateItWasFirstReached) {
+  Leaderboard board(dir.path(), options());
+  board.submit("orchard", 30);
+  const std::string before = readFile(file());
+  now += 24 * 3600;
+  EXPECT_FALSE(board.submit("orchard", 30));
+  EXPECT_EQ(readFile(file()), before);
+  ASSERT_EQ(board.best("orchard").size(), 1u);
+  EXPECT_EQ(board.best("orchard")[0].date, "2024-03-05 14:07");
+}
+
+TEST_F(LeaderboardTest, MalformedLinesAreDroppedWithOneMessageAndTheGoodOnesKept) {
+  writeFile(file(),
+            "orchard\t20\t2024-01-01 10:00\n"
+            "orchard\tlots\t2024-01-01 10:00\n"
+            "orchard\t10\t2024-01-01 09:00\n"
+            "\x01\x02 binary junk\n"
+            "weekly\t3\t2024-02-30 25:00\n");
+  Leaderboard board(dir.path(), options());
+  EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{20, 10}));
+  ASSERT_EQ(messages.lines.size(), 1u);
+  const std::string& line = messages.lines[0];
+  EXPECT_NE(line.find(file().string()), std::string::npos) << line;
+  EXPECT_NE(line.find("3 bad lines"), std::string::npos) << line;
+  EXPECT_NE(line.find("line 2"), std::string::npos) << line;
+  EXPECT_NE(line.find("kept 2 scores"), std::string::npos) << line;
+
+  board.submit("orchard", 15);
+  EXPECT_EQ(readFile(file()),
+            "orchard\t20\t2024-01-01 10:00\n"
+            "orchard\t15\t2024-03-05 14:07\n"
+            "orchard\t10\t2024-01-01 09:00\n");
+}
+
+TEST_F(LeaderboardTest, AHandEditedFileIsNormalisedOnRead) {
+  std::string text = "orchard\t5\t2024-01-02 00:00\norchard\t5\t2024-01-01 00:00\n";
+  for (int score = 10; score < 22; ++score) {
+    text += "orchard\t" + std::to_string(score) + "\t2024-01-03 00:00\n";
+  }
+  writeFile(file(), text);
+  Leaderboard board(dir.path(), options());
+  EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{21, 20, 19, 18, 17, 16, 15, 14, 13, 12}));
+  EXPECT_TRUE(messages.lines.empty());
+
+  writeFile(file(), "orchard\t5\t2024-01-02 00:00\norchard\t5\t2024-01-01 00:00\n");
+  Leaderboard repeats(dir.path(), options());
+  ASSERT_EQ(repeats.best("orchard").size(), 1u);
+  EXPECT_EQ(repeats.best("orchard")[0].date, "2024-01-01 00:00");
+}
+
+TEST_F(LeaderboardTest, AnUnreadableFileIsToldOnceAndTheBoardsStartEmpty) {
+  writeFile(file(), "orchard\t20\t2024-01-01 10:00\n");
+  InstrumentedFileOps ops;
+  ops.failNext(FileCall::kRead, EIO);
+  Leaderboard board(dir.path(), options(&ops));
+  EXPECT_TRUE(board.best("orchard").empty());
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("could not be read"), std::string::npos) << messages.lines[0];
+}
+
+TEST_F(LeaderboardTest, OpeningRemovesTemporaryFilesAKilledSaveLeft) {
+  writeFile(dir / "leaderboard.txt.tmp-999-1", "orchard\t1\t2024-01-01 10:00\n");
+  writeFile(dir / "progress.txt.tmp-999-1", "TRY=1\n");  // the store's, not ours
+  Leaderboard board(dir.path(), options());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"progress.txt.tmp-999-1"});
+}
+
+TEST_F(LeaderboardTest, AnIdThatCannotBeStoredIsRefusedWithAMessage) {
+  Leaderboard board(dir.path(), options());
+  EXPECT_FALSE(board.submit("two\tfields", 10));
+  EXPECT_FALSE(board.submit("", 10));
+  EXPECT_TRUE(dir.names().empty());
+  EXPECT_EQ(messages.lines.size(), 2u);
+  EXPECT_NE(messages.lines[0].find("two\\x09fields"), std::string::npos) << messages.lines[0];
+}
+
+TEST_F(LeaderboardTest, ACreatedDataFolderIsMadeOnTheFirstSave) {
+  Leaderboard board(dir / "not" / "yet", options());
+  EXPECT_TRUE(board.submit("orchard", 3));
+  EXPECT_EQ(readFile(dir / "not" / "yet" / kLeaderboardFileName), "orchard\t3\t2024-03-05 14:07\n");
+}
+
+struct SaveFault {
+  const char* name;
+  FileCall call;
+  int error;
+};
+
+class LeaderboardSaveFaultTest : public LeaderboardTest,
+                                 public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(LeaderboardSaveFaultTest, LeavesTheOldFileAndNoTempAndTellsOncePerStreak) {
+  InstrumentedFileOps ops;
+  Leaderboard board(dir.path(), options(&ops));
+  board.submit("orchard", 10);
+  const std::string before = readFile(file());
+
+  ops.failAlways(GetParam().call, GetParam().error);
+  EXPECT_TRUE(board.submit("orchard", 20));
+  EXPECT_TRUE(board.submit("orchard", 30));
+  EXPECT_EQ(readFile(file()), before);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"leaderboard.txt"});
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("leaderboard could not be saved in " + dir.path().string()),
+            std::string::npos)
+      << messages.lines[0];
+  EXPECT_NE(
+      messages.lines[0].find(std::error_code(GetParam().error, std::generic_category()).message()),
+      std::string::npos)
+      << messages.lines[0];
+  // Kept for the session, and saved with the next change once the disk is back.
+  EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{30, 20, 10}));
+
+  ops.clearFaults();
+  EXPECT_TRUE(board.submit("orchard", 40));
+  Leaderboard reopened(dir.path(), options());
+  EXPECT_EQ(scores(reopened, "orchard"), (std::vector<int>{40, 30, 20, 10}));
+  EXPECT_EQ(messages.lines.size(), 1u);
+
+  // A new streak is told again.
+  ops.failNext(GetParam().call, GetParam().error);
+  board.submit("orchard", 50);
+  EXPECT_EQ(messages.lines.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, LeaderboardSaveFaultTest,
+                         ::testing::Values(SaveFault{"CreateTemp", FileCall::kOpen, ENOSPC},
+                                           SaveFault{"Write", FileCall::kWrite, ENOSPC},
+                                           SaveFault{"Sync", FileCall::kFsync, EIO},
+                                           SaveFault{"Close", FileCall::kClose, EIO},
+                                           SaveFault{"Rename", FileCall::kRename, EACCES}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LeaderboardTest, AFolderThatCannotBeSyncedKeepsTheNewFileAndSaysSo) {
+  InstrumentedFileOps ops;
+  Leaderboard board(dir.path(), options(&ops));
+  ops.failNext(FileCall::kFsyncDir, EIO);
+  board.submit("orchard", 10);
+  EXPECT_EQ(readFile(file()), "orchard\t10\t2024-03-05 14:07\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"leaderboard.txt"});
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("not made durable"), std::string::npos) << messages.lines[0];
+}
+
+TEST_F(LeaderboardTest, ShortWritesStillSaveEveryByte) {
+  InstrumentedFileOps ops;
+  ops.limitWriteChunk(3);
+  Leaderboard board(dir.path(), options(&ops));
+  for (int score = 1; score <= 10; ++score) board.submit("orchard", score * 111);
+  Leaderboard reopened(dir.path(), options());
+  EXPECT_EQ(reopened.entries(), board.entries());
+  EXPECT_TRUE(messages.lines.empty());
+}
+
+}  // namespace
+}  // namespace ro::bridge
