@@ -1,0 +1,42 @@
+// An engine without a window, sound or files, for running level scenes inside the checker: an
+// in-memory store that notes the tick of every write, a fixed clock, and services that do nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ro/engine.h"
+
+namespace course_check {
+
+class QuietPlatform {
+ public:
+  QuietPlatform(const std::filesystem::path& assets, std::int64_t clockSeconds);
+  ~QuietPlatform();
+  QuietPlatform(const QuietPlatform&) = delete;
+  QuietPlatform& operator=(const QuietPlatform&) = delete;
+
+  ro::Engine& engine() { return *engine_; }
+
+  // What the game stored, and the stage tick of each key's last write.
+  int stored(const std::string& key) const;
+  std::optional<std::int64_t> tickWritten(const std::string& key) const;
+
+ private:
+  class Store;
+  class Silent;
+  class FixedClock;
+  class Measurer;
+
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Silent> silent_;
+  std::unique_ptr<FixedClock> clock_;
+  std::unique_ptr<Measurer> text_;
+  std::unique_ptr<ro::Engine> engine_;
+};
+
+}  // namespace course_check

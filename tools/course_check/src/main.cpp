@@ -1,0 +1,21 @@
+// check-courses [--out DIR] [--level N] [--assets DIR]
+#include <iostream>
+
+#include "CLI/CLI.hpp"
+#include "course_check/course_check.h"
+
+int main(int argc, char** argv) {
+  course_check::CourseCheckOptions options;
+  CLI::App app{"Finds and proves a schedule that clears each level with every apple."};
+  app.add_option("--out", options.outDir, "folder for the level<N>.script files")
+      ->capture_default_str();
+  int level = 0;
+  app.add_option("--level", level, "check this level only (1 to 10)");
+  app.add_option("--assets", options.assets, "the game's assets folder");
+  app.add_option("--beam", options.beamWidth, "planner states kept per tick")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+  if (app.count("--level") > 0) options.level = level;
+  return course_check::runCourseCheck(options, std::cout);
+}

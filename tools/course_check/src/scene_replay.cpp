@@ -1,0 +1,66 @@
+#include "course_check/scene_replay.h"
+
+#include <cstdlib>
+
+#include "app/robo_orchard_app.h"
+#include "course_check/quiet_platform.h"
+#include "course_check/schedule.h"
+#include "progress/keys.h"
+#include "ro/label.h"
+#include "ro/sprite.h"
+
+namespace course_check {
+
+namespace {
+
+ro::NodePtr levelLayerChild(ro::Engine& engine, int tag) {
+  const ro::ScenePtr& scene = engine.stage().runningScene();
+  if (!scene || scene->children().empty()) return nullptr;
+  return scene->children().front()->childByTag(tag);
+}
+
+}  // namespace
+
+SceneOutcome replayInScene(std::string_view script, int level, const std::filesystem::path& assets,
+                           std::int64_t clockSeconds) {
+  SceneOutcome outcome;
+  const std::optional<ScriptPlay> play = readScript(script, &outcome.problem);
+  if (!play) return outcome;
+
+  QuietPlatform platform(assets, clockSeconds);
+  ro::Engine& engine = platform.engine();
+  game::RoboOrchardApp app(engine, level);
+  app.initContextAttributes();
+  if (!app.launchFinished()) {
+    outcome.problem = "the application did not start";
+    return outcome;
+  }
+  if (const auto bg = std::dynamic_pointer_cast<ro::Sprite>(levelLayerChild(engine, 101))) {
+    outcome.background = bg->image()->path;
+  }
+
+  ro::Stage& stage = engine.stage();
+  auto next = play->touches.begin();
+  for (std::int64_t t = 1; t <= play->ticks && !stage.ended(); ++t) {
+    for (; next != play->touches.end() && next->tick == t; ++next) {
+      const ro::Touch touch{0, kTouchPoint};
+      if (next->down) {
+        stage.queueTouchBegan(touch);
+      } else {
+        stage.queueTouchEnded(touch);
+      }
+    }
+    stage.tick();
+  }
+
+  const std::string clearKey(game::progress::levelClear(level).name);
+  outcome.cleared = platform.stored(clearKey) == 1;
+  outcome.clearTick = platform.tickWritten(clearKey);
+  outcome.bestScore = platform.stored(std::string(game::progress::bestScore(level).name));
+  if (const auto label = std::dynamic_pointer_cast<ro::Label>(levelLayerChild(engine, 105))) {
+    outcome.score = std::atoi(label->text().c_str());
+  }
+  return outcome;
+}
+
+}  // namespace course_check
