@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kCanvasWidth = 800;
 constexpr float kCanvasHeight = 480;
-constexpr Uint8 kBackdropAlpha = 170;  // the game stays visible, clearly in the background
+constexpr Uint8 kBackdropAlpha = 200;  // the game still shows through, the rows stay legible
 constexpr SDL_Color kBannerFallback{46, 125, 50, 255};
 
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }

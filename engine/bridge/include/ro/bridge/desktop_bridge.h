@@ -1,7 +1,13 @@
 // The bridge of the desktop build: a house banner in place of the advertisement, and a games
 // service with a local profile and local leaderboards. It only keeps state; BridgeOverlay
 // draws it, and interceptEvent() gives it the input the leaderboard overlay needs. A phone
-// build puts its own ro::Bridge in its place.
+// build puts its own ro::Bridge in its place. The window mode wires it so:
+//
+//   bridge::DesktopBridge bridge({.dataDir = dataDir});          // before the Engine
+//   bridge.setLeaderboardId(game::settings::leaderboardId(engine));  // after the settings
+//   bridge::BridgeOverlay overlay(bridge, window.renderer(), assets, fonts);  // window open
+//   loop.overlay = [&](SDL_Renderer*) { overlay.draw(); };
+//   loop.interceptEvent = [&](const SDL_Event& e) { return bridge.interceptEvent(e); };
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -18,9 +24,9 @@ namespace ro::bridge {
 
 struct DesktopBridgeOptions {
   // The folder of the progress file; the leaderboard file goes beside it.
-  std::filesystem::path dataDir;
+  std::filesystem::path dataDir = {};
   // The board showLeaderboards() shows until the first submission names one.
-  std::string leaderboardId;
+  std::string leaderboardId = {};
   LeaderboardOptions leaderboard = {};
 };
 

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Plays the real game in its window inside a virtual X display, as a player would: through the
+# loading screen and the menu into level 1, then, in a second run, the leaderboard from the
+# menu's rank button, closed by a click and by Escape, and Escape on the menu to quit.
+#
+#   window_play.sh GAME_BINARY [ASSET_DIR]
+#
+# Exit 0 when every check holds, 1 on the first that does not, 77 when the tools are missing.
+# Screenshots and the game's output are kept in $RO_E2E_KEEP (or a temporary folder, removed on
+# success).
+
+# shellcheck disable=SC2317  # the helpers run through wait_until and the exit trap
+set -u
+
+game=${1:?usage: window_play.sh GAME_BINARY [ASSET_DIR]}
+assets=${2:-}
+
+for tool in xvfb-run Xvfb xdotool import compare od awk timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+if [ ! -x "$game" ]; then
+  echo "FAIL: $game is not an executable"
+  exit 1
+fi
+
+# Into the virtual display first; everything below runs inside it.
+if [ -z "${RO_E2E_DISPLAY_UP:-}" ]; then
+  RO_E2E_DISPLAY_UP=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+readonly canvas_w=800 canvas_h=480
+work=${RO_E2E_KEEP:-$(mktemp -d "${TMPDIR:-/tmp}/ro-e2e-XXXXXX")}
+mkdir -p "$work"
+data="$work/data"
+mkdir -p "$data"
+pid=""
+window=""
+run=0
+
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- game output (run $run) ---"
+  cat "$work/game-$run.log" 2>/dev/null
+  echo "--- progress file ---"
+  cat "$data/progress.txt" 2>/dev/null
+  echo "screenshots and logs are kept in $work"
+  exit 1
+}
+
+step() { echo "[$(date +%T)] $*"; }
+
+# Polls `condition` (a command) every 0.1 s for at most `seconds`.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+stored() { grep -qx "$1" "$data/progress.txt" 2>/dev/null; }
+game_gone() { ! kill -0 "$pid" 2>/dev/null; }
+
+find_window() {
+  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+start_game() {
+  run=$((run + 1))
+  local args=(--data-dir "$data")
+  [ -n "$assets" ] && args+=(--assets "$assets")
+  SDL_AUDIODRIVER=dummy "$game" "${args[@]}" "$@" >"$work/game-$run.log" 2>&1 &
+  pid=$!
+  wait_until 10 find_window || fail "run $run: no window appeared within 10 s"
+  # No window manager here: the window gets the keyboard only when told to.
+  xdotool windowfocus "$window" 2>/dev/null
+  step "run $run: window $window of process $pid"
+}
+
+# Window pixel of canvas point (x, y): the show-all fit of the window's current size, y up.
+to_window() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  awk -v cx="$1" -v cy="$2" -v w="$WIDTH" -v h="$HEIGHT" -v cw=$canvas_w -v ch=$canvas_h 'BEGIN {
+    s = w / cw; if (h / ch < s) s = h / ch
+    printf "%d %d\n", (w - cw * s) / 2 + cx * s, (h - ch * s) / 2 + (ch - cy) * s
+  }'
+}
+
+tap() {
+  local at
+  at=$(to_window "$1" "$2")
+  # shellcheck disable=SC2086  # two numbers
+  xdotool mousemove --window "$window" $at click 1
+}
+
+press() {
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool key "$1"
+}
+
+shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "cannot take screenshot $1"; }
+
+# Mean brightness 0 … 255 of a screenshot.
+brightness() {
+  import -window "$window" -colorspace Gray -depth 8 gray:- 2>/dev/null |
+    od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) { s += $i; n++ } } END { print (n ? int(s / n) : -1) }'
+}
+
+# Share (per cent) of the pixels of two screenshots that differ by more than 10 %.
+differing() {
+  local pixels
+  pixels=$(compare -metric AE -fuzz 10% "$work/$1.png" "$work/$2.png" null: 2>&1 >/dev/null)
+  awk -v p="${pixels%% *}" -v n=$((canvas_w * canvas_h)) 'BEGIN { printf "%d\n", 100 * p / n }'
+}
+
+# Share (per cent) of the banner's pixels that the bottom centre of the window does not show.
+banner_mismatch() {
+  local banner=${assets:-$(dirname "$0")/../../assets}/platform/banner.png
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window "$window" -crop "320x50+$(((WIDTH - 320) / 2))+$((HEIGHT - 50))" +repage \
+    "$work/bottom.png" 2>/dev/null || return 1
+  local pixels
+  pixels=$(compare -metric AE -fuzz 15% "$work/bottom.png" "$banner" null: 2>&1 >/dev/null)
+  awk -v p="${pixels%% *}" 'BEGIN { printf "%d\n", 100 * p / (320 * 50) }'
+}
+banner_shown() { [ "$(banner_mismatch)" -lt 20 ]; }
+
+# --- Run 1: a fresh install, from the loading screen into level 1 ---
+
+start_game
+step "loading screen"
+wait_until 15 stored "NEW=1" || fail "the menu never came (no NEW=1 in the progress file)"
+sleep 1.3  # the loading screen's 1.0 s fade; input is dropped while it runs
+shot menu
+step "menu: start button"
+tap 350 115
+wait_until 5 stored "NEW2=1" || fail "the start button did not open the level select"
+sleep 1.3  # the 1.0 s fade
+shot level-select
+step "level select: level 1"
+tap 140 279
+wait_until 5 stored "GAMELEVEL=1" || fail "touching 1 did not create level 1 (no GAMELEVEL=1)"
+stored "TRY=1" || fail "level 1 did not count its first attempt (no TRY=1)"
+sleep 3.3  # the 3.0 s fade
+shot level
+[ "$(differing menu level)" -ge 30 ] || fail "the level looks like the menu"
+step "level 1: the start prompt"
+tap 400 240
+sleep 0.5
+shot running-1
+sleep 0.5
+shot running-2
+[ "$(differing running-1 running-2)" -ge 1 ] || fail "nothing moves in the level"
+step "level 1: waiting for the run to end and the banner to show"
+wait_until 25 banner_shown || fail "no banner at the bottom centre after the run ended"
+shot banner
+game_gone && fail "the game ended by itself"
+kill "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+
+# --- Run 2: the leaderboard from the menu, with a configured identifier ---
+
+start_game --leaderboard-id e2e-board
+step "loading screen"
+# The level left TRY=1; the menu writes it back to 0.
+wait_until 15 stored "TRY=0" || fail "the menu never came (no TRY=0 in the progress file)"
+sleep 1.3
+shot menu-2
+menu_light=$(brightness)
+step "menu: rank button (brightness $menu_light)"
+tap 455 115
+wait_until 3 grep -q "^e2e-board	0	" "$data/leaderboard.txt" ||
+  fail "the rank button did not keep the total in leaderboard.txt under e2e-board"
+sleep 0.3
+shot leaderboard
+open_light=$(brightness)
+[ "$open_light" -lt $((menu_light * 6 / 10)) ] ||
+  fail "the leaderboard does not dim the menu (brightness $open_light, menu $menu_light)"
+step "leaderboard open (brightness $open_light): a click on the rank button closes it"
+# Were this click to reach the game, the rank button would open the leaderboard again.
+tap 455 115
+sleep 0.5
+shot leaderboard-closed
+closed_light=$(brightness)
+[ "$closed_light" -gt $((menu_light * 8 / 10)) ] ||
+  fail "the click did not close the leaderboard, or reached the game (brightness $closed_light)"
+step "menu again (brightness $closed_light): rank, then Escape"
+tap 455 115
+sleep 0.5
+[ "$(brightness)" -lt $((menu_light * 6 / 10)) ] || fail "the leaderboard did not open again"
+press Escape
+sleep 0.5
+game_gone && fail "Escape on the leaderboard reached the menu and ended the game"
+shot leaderboard-escaped
+[ "$(brightness)" -gt $((menu_light * 8 / 10)) ] || fail "Escape did not close the leaderboard"
+step "menu: Escape ends the game"
+press Escape
+wait_until 5 game_gone || fail "Escape on the menu did not end the game"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+step "all checks passed"
+[ -z "${RO_E2E_KEEP:-}" ] && rm -rf "$work"
+exit 0
