@@ -166,7 +166,8 @@ sleep 0.5
 shot running-2
 [ "$(differing running-1 running-2)" -ge 1 ] || fail "nothing moves in the level"
 step "level 1: waiting for the run to end and the banner to show"
-wait_until 25 banner_shown || fail "no banner at the bottom centre after the run ended"
+wait_until 25 banner_shown ||
+  fail "no banner at the bottom centre after the run ended (is the desktop bridge drawn by the window?)"
 shot banner
 game_gone && fail "the game ended by itself"
 kill "$pid"
