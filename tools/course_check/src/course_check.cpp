@@ -35,20 +35,6 @@ struct LevelResult {
   std::vector<std::string> problems;
 };
 
-std::vector<PipeLook> looksOf(const game::LevelRecord& record) {
-  std::vector<PipeLook> looks;
-  const int draws = record.drawsAssetSet ? game::kAssetSetCount : 1;
-  for (int d = 0; d < draws; ++d) {
-    const game::AssetSet& set = game::assetSet(d);
-    const PipeLook look{set.pipeHeadImage, set.pipeBodyImage};
-    const bool known = std::any_of(looks.begin(), looks.end(), [&](const PipeLook& l) {
-      return l.headImage == look.headImage && l.bodyImage == look.bodyImage;
-    });
-    if (!known) looks.push_back(look);
-  }
-  return looks;
-}
-
 std::set<std::string> backgroundsOf(const game::LevelRecord& record) {
   std::set<std::string> out;
   const int draws = record.drawsAssetSet ? game::kAssetSetCount : 1;
@@ -109,7 +95,7 @@ LevelResult checkLevel(int level, const CourseCheckOptions& options,
 
   std::vector<std::unique_ptr<PlayField>> fields;
   std::vector<const PlayField*> looks;
-  for (const PipeLook& look : looksOf(record)) {
+  for (const PipeLook& look : pipeLooksOf(record)) {
     fields.push_back(std::make_unique<PlayField>(modelEngine, record.course, look));
     looks.push_back(fields.back().get());
   }

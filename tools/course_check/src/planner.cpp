@@ -139,7 +139,10 @@ class Search {
   bool underStrip(const ro::Rect& b) const { return !(b.maxX < stripMinX_ || b.minX > stripMaxX_); }
   ShotOutcome shoot(int frame, float y) const;
   Reach reach(int item) const;
+  // "apple 2 of level 5 at (x, y) cannot be reached: why", or without the why when the course
+  // alone does not say.
   std::string describe(int item, const Reach& r) const;
+  std::string searchMiss(const Reach& r) const;
   std::uint64_t cellOf(const State& s) const;
   void keepBest(std::vector<State>& states, std::vector<std::uint32_t>& links,
                 std::vector<std::uint64_t>& cells) const;
@@ -159,18 +162,23 @@ class Search {
   std::vector<std::vector<std::uint32_t>> links_;             // [tick - prompt tick][state]
 };
 
-// The robot overshoots an edge most when it crosses the screen from rest at the other.
+// The robot overshoots an edge most when it has flown all the way from rest at the other; how
+// far depends on where it started, so try every start.
 void Search::findFlightRange() {
-  ShooterMotion up;
-  up.touchState = kHeld;
-  up.y = 0;
-  while (up.y < 480) up.frame();
-  highest_ = up.y;
-  ShooterMotion down;
-  down.touchState = kReleased;
-  down.y = 480;
-  while (down.y > 0) down.frame();
-  lowest_ = down.y;
+  highest_ = 480.2f;
+  lowest_ = -0.2f;
+  for (float start = 0; start < 480; start += 1.0f / 16) {
+    ShooterMotion up;
+    up.touchState = kHeld;
+    up.y = start;
+    while (up.y < 480) up.frame();
+    highest_ = std::max(highest_, up.y);
+    ShooterMotion down;
+    down.touchState = kReleased;
+    down.y = 480 - start;
+    while (down.y > 0) down.frame();
+    lowest_ = std::min(lowest_, down.y);
+  }
 }
 
 void Search::findLosses() {
@@ -319,8 +327,12 @@ std::string Search::describe(int index, const Reach& r) const {
     }
     return who + "it is under the aim point only while the aim point is inside " + inside;
   }
-  return who + "no schedule found that shoots it on its own after the apples before it, " +
-         "without a press over a pipe (it is under the aim point clear of pipes in frames " +
+  return who.substr(0, who.size() - 2);  // the caller says why
+}
+
+std::string Search::searchMiss(const Reach& r) const {
+  return "as no schedule found shoots it on its own after the apples before it without a press "
+         "over a pipe (it is under the aim point clear of pipes in frames " +
          range(r.firstFrame, r.lastFrame, "%.0f to %.0f") + " of the scroll, at heights " +
          range(r.low, r.high, "%.1f to %.1f") + ")";
 }
@@ -534,15 +546,22 @@ Plan Search::run() {
     return items_[static_cast<std::size_t>(a)].lostFrame <
            items_[static_cast<std::size_t>(b)].lostFrame;
   });
-  bool searchMissNamed = false;
+  const Item* runEnder = nullptr;  // the first apple left that costs the run
   for (int i : arrival) {
     const Item& item = items_[static_cast<std::size_t>(i)];
     if ((taken >> i & 1) || (item.gold && cleared)) continue;
     const Reach r = reach(i);
-    const bool impossible = !r.clear;
-    if (!impossible && searchMissNamed) continue;
-    if (!impossible) searchMissNamed = true;
-    plan.problems.push_back(describe(i, r));
+    if (!r.clear) {
+      plan.problems.push_back(describe(i, r));
+    } else if (runEnder) {
+      plan.problems.push_back(describe(i, r) + ", as the run ends before it comes, when " +
+                              (runEnder->gold ? std::string("the gold apple")
+                                              : "apple " + std::to_string(runEnder->number)) +
+                              " reaches a check zone");
+    } else {
+      plan.problems.push_back(describe(i, r) + ", " + searchMiss(r));
+    }
+    if (!runEnder && item.lostFrame != kNever) runEnder = &item;
   }
   return plan;
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "levels/asset_sets.h"
+
 namespace course_check {
 
 namespace {
@@ -40,6 +42,20 @@ ro::Rect setBox(game::OBB2& box, const ro::Node& node, const std::array<ro::Vec2
 std::array<ro::Vec2, 4> rectangle(ro::Size s) { return {{{0, 0}, {s.w, 0}, {s.w, s.h}, {0, s.h}}}; }
 
 }  // namespace
+
+std::vector<PipeLook> pipeLooksOf(const game::LevelRecord& record) {
+  std::vector<PipeLook> looks;
+  const int draws = record.drawsAssetSet ? game::kAssetSetCount : 1;
+  for (int d = 0; d < draws; ++d) {
+    const game::AssetSet& set = game::assetSet(d);
+    const PipeLook look{set.pipeHeadImage, set.pipeBodyImage};
+    const bool known = std::any_of(looks.begin(), looks.end(), [&](const PipeLook& l) {
+      return l.headImage == look.headImage && l.bodyImage == look.bodyImage;
+    });
+    if (!known) looks.push_back(look);
+  }
+  return looks;
+}
 
 PlayField::PlayField(ro::Engine& engine, std::span<const game::CourseEntry> course, PipeLook look)
     : course_(course) {

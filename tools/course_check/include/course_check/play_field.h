@@ -12,6 +12,7 @@
 #include "course_check/shooter_motion.h"
 #include "geometry/obb2.h"
 #include "levels/course.h"
+#include "levels/level_record.h"
 #include "ro/engine.h"
 #include "ro/sprite.h"
 
@@ -30,6 +31,9 @@ struct PipeLook {
   std::string_view headImage;
   std::string_view bodyImage;
 };
+
+// The pipe looks a level can draw, each once.
+std::vector<PipeLook> pipeLooksOf(const game::LevelRecord& record);
 
 class PlayField {
  public:
