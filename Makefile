@@ -2,13 +2,14 @@
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
-.PHONY: play test deps-play deps-test build build-asan check check-asan clean
+.PHONY: play test deps-play deps-test build build-asan check check-asan fuzz clean
 
 play: deps-play build
 	./$(BUILD)/main/robo-orchard $(ARGS)
 
-test: deps-test build check build-asan check-asan
+test: deps-test build check build-asan check-asan fuzz
 
 deps-play:
 	tools/install-deps.sh play
@@ -31,6 +32,9 @@ check-asan:
 	cd $(ASAN_BUILD) && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	tools/run-fuzzers.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "ro/progress_format.h"
 
@@ -46,6 +47,13 @@ std::optional<double> parseNumber(std::string_view s) {
     return std::nullopt;
   }
   return value;
+}
+
+// A canvas coordinate must survive the narrowing to float that touches carry.
+std::optional<float> parseCoordinate(std::string_view s) {
+  const auto value = parseNumber(s);
+  if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*value);
 }
 
 std::string quoted(std::string_view s) {
@@ -98,14 +106,14 @@ LineResult parseLine(std::string_view text) {
   }
   if (name == "down" || name == "up" || name == "tap") {
     if (argCount != 2) return wrongCount("2 arguments (X Y)");
-    const auto x = parseNumber(words[1]);
-    const auto y = parseNumber(words[2]);
+    const auto x = parseCoordinate(words[1]);
+    const auto y = parseCoordinate(words[2]);
     if (!x) return fail(quoted(words[1]) + " is not a number");
     if (!y) return fail(quoted(words[2]) + " is not a number");
     c.kind = name == "down" ? Command::Kind::Down
              : name == "up" ? Command::Kind::Up
                             : Command::Kind::Tap;
-    c.point = {static_cast<float>(*x), static_cast<float>(*y)};
+    c.point = {*x, *y};
     return {c, {}};
   }
   if (name == "key") {

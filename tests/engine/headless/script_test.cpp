@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"down 1 2 3", 1, "'down' takes 2 arguments (X Y), got 3"},
         BadScript{"up x 2", 1, "'x' is not a number"},
         BadScript{"tap 1 inf", 1, "'inf' is not a number"},
+        BadScript{"down 400 2e40", 1, "'2e40' is not a number"},
         BadScript{"key", 1, "'key' takes 1 argument (NAME), got 0"},
         BadScript{"key left ctrl", 1, "'key' takes 1 argument (NAME), got 2"},
         BadScript{"dump now", 1, "'dump' takes no arguments, got 1"},

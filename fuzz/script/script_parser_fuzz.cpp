@@ -1,0 +1,38 @@
+// Any bytes in: the script parser must not crash, must either accept every line or name one
+// bad line inside the text, and what it accepts must be sane to run.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "ro/headless/script.h"
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const ro::headless::Script script = ro::headless::parseScript(text);
+  std::size_t lines = 1;
+  for (char c : text) lines += c == '\n';
+  if (script.error) {
+    require(script.commands.empty());
+    require(script.error->line >= 1 && static_cast<std::size_t>(script.error->line) <= lines);
+    require(!script.error->message.empty());
+    return 0;
+  }
+  int previousLine = 0;
+  for (const auto& command : script.commands) {
+    require(command.line >= previousLine && static_cast<std::size_t>(command.line) <= lines);
+    previousLine = command.line;
+    require(command.ticks >= 0);
+    require(std::isfinite(command.point.x) && std::isfinite(command.point.y));
+  }
+  return 0;
+}

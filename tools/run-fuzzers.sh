@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time, starting from its
+# committed corpus (which holds every input that once found a fault, as a regression case).
+# Usage: tools/run-fuzzers.sh [SECONDS_PER_TARGET]   (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-30}"
+build=build/fuzz
+targets=(obb2_fuzz:geometry progress_parser_fuzz:store script_parser_fuzz:script)
+
+cmake --preset fuzz >/dev/null
+cmake --build "$build" --target "${targets[@]%%:*}"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for entry in "${targets[@]}"; do
+  target="${entry%%:*}" folder="${entry##*:}"
+  binary="$(find "$build/fuzz/$folder" -maxdepth 1 -name "$target" -type f)"
+  # libFuzzer adds what it finds to the corpus folder it is given: give it a copy.
+  cp -r "fuzz/$folder/corpus" "$work/$folder"
+  echo "fuzzing $target for ${seconds}s"
+  (cd "$work" && "$OLDPWD/$binary" -max_total_time="$seconds" -print_final_stats=1 \
+     -artifact_prefix="$work/$folder-" "$work/$folder" 2>&1 | tail -n 4)
+  if compgen -G "$work/$folder-crash-*" >/dev/null; then
+    echo "fuzzing $target found a crash: keep the input in fuzz/$folder/corpus/ once fixed" >&2
+    cp "$work/$folder"-crash-* . 2>/dev/null || true
+    exit 1
+  fi
+done
