@@ -31,7 +31,6 @@ struct LevelResult {
   std::optional<std::int64_t> ticks;  // prompt tap to the clear key's write
   int touches = 0;
   bool proven = false;
-  std::vector<std::string> looksProven;
   std::vector<std::string> problems;
 };
 
@@ -149,7 +148,6 @@ LevelResult checkLevel(int level, const CourseCheckOptions& options,
       first.reset();
       break;
     }
-    result.looksProven.push_back(outcome.background);
   }
   if (first && unseen.empty()) {
     result.proven = true;
@@ -181,7 +179,8 @@ void printTable(const std::vector<LevelResult>& results, std::ostream& out) {
   out << "\nScore: reached in the real level scene (each collecting shot adds 1). Ticks to clear: "
          "from the tick that delivers the start-prompt tap to the tick whose clear check writes "
          "LV<n>CLEAR, one second after the gold apple is shot. Touches: presses, the prompt tap "
-         "included.\n";
+         "included. Each schedule was played through the real level scene once in each look its "
+         "level can draw.\n";
   bool anyProblem = false;
   for (const LevelResult& r : results) {
     for (const std::string& p : r.problems) {
