@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 namespace ro::sdl {
 namespace {
@@ -26,6 +27,18 @@ void stopImage() {
   if (--imageUsers == 0) IMG_Quit();
 }
 
+// SDL falls back on its windowless drivers when no display is reachable; the game would then
+// run in a window nobody can see. They count only when asked for by name.
+const char* unaskedFallbackDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return nullptr;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy") return nullptr;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && std::string_view(asked).find(name) != std::string_view::npos) return nullptr;
+  return driver;
+}
+
 }  // namespace
 
 SdlContext::SdlContext(SdlSubsystems what) {
@@ -39,6 +52,11 @@ SdlContext::SdlContext(SdlSubsystems what) {
       return;
     }
     video_ = true;
+    if (const char* fallback = unaskedFallbackDriver()) {
+      fail(std::string("no display: SDL found no video device, only its ") + fallback +
+           " driver (set SDL_VIDEODRIVER=" + fallback + " to run without a visible window)");
+      return;
+    }
   }
   if (what.audio) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!startImage()) {

@@ -29,7 +29,7 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(std::move(options)) {
 
 SdlWindow::~SdlWindow() = default;
 
-std::optional<std::string> SdlWindow::open(std::string_view title) {
+std::optional<std::string> SdlWindow::open() {
   if (isOpen()) return std::nullopt;
   auto fail = [](std::string message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -37,9 +37,8 @@ std::optional<std::string> SdlWindow::open(std::string_view title) {
   };
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const std::string name(title);
-  window_.reset(SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 static_cast<int>(options_.canvas.w),
+  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
                                  static_cast<int>(options_.canvas.h), flags));
   if (!window_) {
     return fail(std::string("no display: SDL could not open a window (") + SDL_GetError() + ")");
@@ -73,7 +72,8 @@ std::optional<std::string> SdlWindow::open(std::string_view title) {
 }
 
 void SdlWindow::createView(std::string_view name) {
-  if (!isOpen()) open(name);
+  viewName_ = std::string(name);
+  if (!isOpen()) open();
 }
 
 std::optional<std::string> SdlWindow::screenshot(const std::filesystem::path& file) const {

@@ -123,12 +123,13 @@ TEST_F(WindowLoopTest, OpensAViewWithALetterboxedCanvas) {
   EXPECT_FALSE(window.rendererName().empty());
 }
 
-TEST_F(WindowLoopTest, ANewWindowTakesTheViewName) {
+TEST_F(WindowLoopTest, CreatingTheViewOpensTheWindow) {
   SdlWindow other(fixtureWindow());
   EXPECT_FALSE(other.hasView());
   other.createView("My Game");
   ASSERT_TRUE(other.hasView());
-  EXPECT_STREQ(SDL_GetWindowTitle(other.window()), "My Game");
+  EXPECT_EQ(other.viewName(), "My Game");
+  EXPECT_STREQ(SDL_GetWindowTitle(other.window()), "Robo Orchard");
 }
 
 TEST_F(WindowLoopTest, A144HzDisplayGetsSixtyTicksEverySecond) {

@@ -27,6 +27,7 @@ struct WindowOptions {
   std::shared_ptr<FontCache> fonts;
   bool fullscreen = false;  // fullscreen on the desktop's own mode
   Size canvas{800, 480};
+  std::string title = "Robo Orchard";
 };
 
 class SdlWindow : public ro::Display {
@@ -39,12 +40,14 @@ class SdlWindow : public ro::Display {
 
   // Opens the window and its renderer (an accelerated one with vsync when there is one, else
   // the software one). The problem, also written to stderr, when neither can be made.
-  std::optional<std::string> open(std::string_view title = "Robo Orchard");
+  std::optional<std::string> open();
   bool isOpen() const { return drawer_ != nullptr; }
 
   bool hasView() override { return isOpen(); }
-  // The view the application asks for when it finds none: a window titled `name`.
+  // The view the application asks for when it finds none. The name is kept as the view's
+  // (viewName()); the window shows the game's title from the options.
   void createView(std::string_view name) override;
+  const std::string& viewName() const { return viewName_; }
 
   // Runs until the window is closed, the stage ends or options.maxFrames is reached.
   // launchFinished() is the caller's, before this. Needs an open window.
@@ -67,6 +70,7 @@ class SdlWindow : public ro::Display {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<DrawListRenderer> drawer_;
+  std::string viewName_;
   std::string rendererName_;
   bool vsync_ = false;
   bool accelerated_ = false;
