@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,18 +57,16 @@ std::optional<std::string> missingImage(ro::Engine& engine) {
 // Plays the schedule on the model to where the run ends, for the script's closing wait.
 ModelRun playOnModel(const PlayField& field, const Schedule& schedule) {
   ModelRun run(field);
-  std::int64_t lastTouch = schedule.touches.empty() ? 0 : schedule.touches.back().tick;
-  std::optional<std::int64_t> endedAt;
+  const std::int64_t lastTouch = schedule.touches.empty() ? 0 : schedule.touches.back().tick;
   auto next = schedule.touches.begin();
-  while (true) {
-    const std::int64_t t = run.tickIndex() + 1;
+  for (std::int64_t t = 1; t <= lastTouch + field.frameCount(); ++t) {
     std::vector<Touch> touches;
     for (; next != schedule.touches.end() && next->tick == t; ++next) {
       touches.push_back({next->down, kTouchPoint});
     }
     run.tick(touches);
-    if (!endedAt && (run.lost() || run.clearTick())) endedAt = run.tickIndex();
-    if (t >= lastTouch && endedAt && run.tickIndex() >= *endedAt) break;
+    const bool ended = run.lost() || run.clearTick();
+    if (t >= lastTouch && ended) break;
     if (run.built() && run.frame() + 1 >= field.frameCount()) break;
   }
   return run;

@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
   app.add_option("--beam", options.beamWidth, "planner states kept per tick")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // the checker's own code for "cannot run"
+  }
   if (app.count("--level") > 0) options.level = level;
   return course_check::runCourseCheck(options, std::cout);
 }

@@ -46,7 +46,7 @@ void ModelRun::tick(std::span<const Touch> touches) {
     if (scrolling_) {
       clearTick_ = tick_;
       canShoot_ = false;
-      shooter_.moving = false;
+      shooter_.shooterMoving = false;
     }
   }
 }
@@ -67,7 +67,7 @@ void ModelRun::shoot() {
     for (int piece : *list) {
       if (!present(piece) || !field_.hits(shot, piece, frame_)) continue;
       scrolling_ = false;
-      shooter_.moving = false;
+      shooter_.shooterMoving = false;
       canShoot_ = false;
       gameOver_ = true;
     }
@@ -122,7 +122,7 @@ void ModelRun::checkApplesAtZones(const std::vector<int>& list) {
   gone_[static_cast<std::size_t>(candidate)] = true;
   scrolling_ = false;
   canShoot_ = false;
-  shooter_.moving = false;
+  shooter_.shooterMoving = false;
   lost_ = true;
 }
 

@@ -42,6 +42,8 @@ class PlayField {
   // How far the course moves left in a frame while the run is live.
   static constexpr float kScrollSpeed = 1.5f;
 
+  // The course is not copied, and the engine must outlive the field: shots are measured on a
+  // sprite of its own, moved for each one (so one thread at a time).
   PlayField(ro::Engine& engine, std::span<const game::CourseEntry> course, PipeLook look);
 
   std::span<const game::CourseEntry> course() const { return course_; }

@@ -17,7 +17,7 @@ struct ShooterMotion {
   float riseSpeed = 0;
   float fallSpeed = 0;
   int touchState = kUntouched;
-  bool moving = true;  // the level's shooterMoving
+  bool shooterMoving = true;
 
   // One frame: the bounds, then the move. The speeds grow in double and are kept as float, the
   // position in float, exactly as the robot has always flown; a difference of one rounding here
@@ -31,7 +31,7 @@ struct ShooterMotion {
       fallSpeed = 0;
       base = 0;
     }
-    if (!moving) return;
+    if (!shooterMoving) return;
     if (touchState == kReleased) {
       riseSpeed = 0;
       fallSpeed = static_cast<float>(static_cast<double>(fallSpeed) + 0.2);
