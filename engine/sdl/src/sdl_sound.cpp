@@ -2,29 +2,66 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ro::sdl {
+namespace {
+
+// The sound libraries SDL loads (ALSA, JACK, …) print their own complaints when there is no
+// device, in lines of their own; the player should see only ours. Quiet only while the device
+// opens, and not at all under RO_VERBOSE, where the libraries' story is what one is after.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    if (std::getenv("RO_VERBOSE")) return;
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() { restore(); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
+}  // namespace
 
 SdlSound::SdlSound(std::filesystem::path assetRoot, int channels) : root_(std::move(assetRoot)) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr,
-                 "no audio device: SDL could not start audio (%s); the game plays silently\n",
-                 SDL_GetError());
+  std::string problem;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      problem = std::string("SDL could not start audio (") + SDL_GetError() + ")";
+    } else {
+      audioSubsystem_ = true;
+      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        problem = std::string("SDL_mixer could not open audio (") + Mix_GetError() + ")";
+      } else {
+        open_ = true;
+      }
+    }
+  }
+  if (!open_) {
+    std::fprintf(stderr, "no audio device: %s; the game plays silently\n", problem.c_str());
     return;
   }
-  audioSubsystem_ = true;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::fprintf(stderr,
-                 "no audio device: SDL_mixer could not open audio (%s); the game plays "
-                 "silently\n",
-                 Mix_GetError());
-    return;
-  }
-  open_ = true;
   gains_.assign(static_cast<std::size_t>(Mix_AllocateChannels(std::max(1, channels))), 1.0f);
   setVolume(volume_);
 }
