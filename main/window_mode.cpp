@@ -3,10 +3,12 @@
 
 #include "app/asset_manifest.h"
 #include "app/robo_orchard_app.h"
+#include "app/settings.h"
 #include "asset_check.h"
 #include "modes.h"
-#include "offline_bridge.h"
 #include "paths.h"
+#include "ro/bridge/bridge_overlay.h"
+#include "ro/bridge/desktop_bridge.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
 #include "ro/headless/clocks.h"
@@ -61,13 +63,14 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   auto fonts = std::make_shared<sdl::FontCache>(assets);
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
-  OfflineBridge bridge;
+  bridge::DesktopBridge bridge({.dataDir = *dataDir});
   headless::SystemClock clock;
   StderrLog log;
   sdl::SdlWindow window({.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen});
 
   Engine engine(assets, Services{sound, store, bridge, clock, log, text, window});
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
+  bridge.setLeaderboardId(game::settings::leaderboardId(engine));
   game::RoboOrchardApp app(engine, options.level);
   app.initContextAttributes();
   // Launching asks the window for its view, which opens it.
@@ -76,7 +79,14 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     return 1;
   }
   if (!window.isOpen() && window.open()) return 1;  // open() has told why
-  window.run(engine, app, sdl::LoopOptions::fromEnvironment());
+
+  // The banner and the leaderboard are drawn over the game, and the leaderboard takes the
+  // input while it is open.
+  bridge::BridgeOverlay overlay(bridge, window.renderer(), assets, fonts);
+  sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
+  loop.overlay = [&overlay](SDL_Renderer*) { overlay.draw(); };
+  loop.interceptEvent = [&bridge](const SDL_Event& e) { return bridge.interceptEvent(e); };
+  window.run(engine, app, loop);
   return 0;
 }
 
