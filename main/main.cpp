@@ -1,7 +1,9 @@
 // robo-orchard: the game in a window, or headless from a script for tests and bug reports.
 #include <cstdio>
+#include <iostream>
 #include <variant>
 
+#include "course_check/course_check.h"
 #include "modes.h"
 #include "paths.h"
 #include "version.h"
@@ -33,6 +35,11 @@ int main(int argc, char** argv) {
   if (options.leaderboardId) settings.emplace_back("leaderboard-id", *options.leaderboardId);
 
   const std::filesystem::path assets = options.assets ? *options.assets : defaultAssetDir();
+  if (options.checkCourses) {
+    course_check::CourseCheckOptions check{.outDir = options.out, .assets = assets};
+    if (options.level != 0) check.level = options.level;
+    return course_check::runCourseCheck(check, std::cout);
+  }
   return options.headless ? runHeadless(options, assets, settings)
                           : runWindow(options, assets, settings);
 }

@@ -48,6 +48,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       "Window:   robo-orchard [--data-dir DIR] [--assets DIR] [--fullscreen] [--level N]\n"
       "Headless: robo-orchard --headless --script FILE [--data-dir DIR] [--assets DIR]\n"
       "                       [--clock SECONDS] [--level N]\n"
+      "Courses:  robo-orchard --check-courses [--out DIR] [--level N] [--assets DIR]\n"
       "Exit status: 0 done; 1 a bad asset, no display, an unusable data folder or a\n"
       "             screenshot that cannot be written; 2 a bad option, settings line or\n"
       "             script line.");
@@ -72,6 +73,12 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
   cli.add_option("--settings", o.settings, "A file of 'key = value' settings")
       ->type_name("FILE")
       ->check(quiet(CLI::ExistingFile));
+  auto* check = cli.add_flag("--check-courses", o.checkCourses,
+                             "Find and prove a clearing schedule for every level (or --level N)");
+  auto* out = cli.add_option("--out", o.out, "Folder for the schedules of --check-courses")
+                  ->type_name("DIR");
+  out->needs(check);
+  check->excludes(headless)->excludes(fullscreen);
   headless->needs(script);
   script->needs(headless);
   clock->needs(headless);

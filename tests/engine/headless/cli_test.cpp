@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--headless", "--script", "@missing.script"}, 2, "--script"},
         BadArgs{{"--headless", "--script", "@ok.script", "--fullscreen"}, 2, "--fullscreen"},
         BadArgs{{"--clock", "5"}, 2, "--clock requires --headless"},
+        BadArgs{{"--out", "@x"}, 2, "--out requires --check-courses"},
+        BadArgs{{"--check-courses", "--headless", "--script", "@ok.script"}, 2, "--check-courses"},
         BadArgs{{"--headless", "--script", "@ok.script", "--clock", "-1"}, 2, "--clock: '-1'"},
         BadArgs{{"--headless", "--script", "@ok.script", "--clock", "noon"}, 2, "--clock"},
         BadArgs{{"--assets", "@no-such-folder"}, 2, "--assets"},
@@ -79,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "asset loading/a_0.png is missing (looked in "},
         // The window checks its files before it opens anything, so no display is needed here.
         BadArgs{{"--assets", "@empty-assets"}, 1, "asset loading/a_0.png is missing"}));
+
+TEST_F(CliTest, CheckCoursesProvesALevelAndWritesItsSchedule) {
+  const RunResult r = run({"--check-courses", "--level", "2", "--out=@schedules"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("| 2 | 1 | 2 |"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() / "schedules" / "level2.script"));
+}
 
 TEST_F(CliTest, ABadSettingsLineIsNamedByFileAndLine) {
   const RunResult r = run({"--headless", "--script", "@ok.script", "--settings", "@bad.settings"});
