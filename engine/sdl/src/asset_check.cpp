@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "quiet_stderr.h"
 #include "ro/sdl/handles.h"
 
 namespace ro::sdl {
@@ -41,7 +42,11 @@ std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, st
                                       Size expected) {
   const std::filesystem::path file = assetRoot / path;
   if (auto error = missing("image", file)) return error;
-  SurfacePtr surface(IMG_Load(file.c_str()));
+  SurfacePtr surface;
+  {
+    QuietStderr quiet;  // a damaged PNG makes libpng print its own line
+    surface.reset(IMG_Load(file.c_str()));
+  }
   if (!surface) return "cannot load image " + file.string() + ": " + IMG_GetError();
   if (std::lround(expected.w) != surface->w || std::lround(expected.h) != surface->h) {
     return "image " + file.string() + " is " + std::to_string(surface->w) + " x " +

@@ -2,46 +2,15 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "quiet_stderr.h"
+
 namespace ro::sdl {
-namespace {
-
-// The sound libraries SDL loads (ALSA, JACK, …) print their own complaints when there is no
-// device, in lines of their own; the player should see only ours. Quiet only while the device
-// opens, and not at all under RO_VERBOSE, where the libraries' story is what one is after.
-class QuietStderr {
- public:
-  QuietStderr() {
-    if (std::getenv("RO_VERBOSE")) return;
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() { restore(); }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  int saved_ = -1;
-};
-
-}  // namespace
 
 SdlSound::SdlSound(std::filesystem::path assetRoot, int channels) : root_(std::move(assetRoot)) {
   std::string problem;

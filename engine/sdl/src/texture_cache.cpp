@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "quiet_stderr.h"
+
 namespace ro::sdl {
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot)
@@ -27,7 +29,10 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
     made.error = "cannot load image " + file.string() + ": no such file";
     return textures_.emplace(std::string(path), std::move(made)).first->second;
   }
-  surface.reset(IMG_Load(file.c_str()));
+  {
+    QuietStderr quiet;  // a damaged PNG makes libpng print its own line
+    surface.reset(IMG_Load(file.c_str()));
+  }
   if (!surface) {
     made.error = "cannot load image " + file.string() + ": " + IMG_GetError();
   } else {

@@ -22,6 +22,13 @@ std::string slurp(const std::filesystem::path& file) {
 
 RunResult runBinary(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                     const std::vector<std::string>& env) {
+  std::vector<std::string> withProgram = {RO_BINARY};
+  withProgram.insert(withProgram.end(), args.begin(), args.end());
+  return runProgram(withProgram, scratch, env);
+}
+
+RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                     const std::vector<std::string>& env) {
   const std::string outFile = (scratch / "stdout.txt").string();
   const std::string errFile = (scratch / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -31,8 +38,7 @@ RunResult runBinary(const std::vector<std::string>& args, const std::filesystem:
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
 
-  std::vector<std::string> argStore = {RO_BINARY};
-  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<std::string> argStore = args;
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -47,7 +53,8 @@ RunResult runBinary(const std::vector<std::string>& args, const std::filesystem:
 
   RunResult result;
   pid_t pid = 0;
-  if (posix_spawn(&pid, RO_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, argStore.front().c_str(), &actions, nullptr, argv.data(), envp.data()) ==
+      0) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);

@@ -18,4 +18,8 @@ struct RunResult {
 RunResult runBinary(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                     const std::vector<std::string>& env = {});
 
+// The same for any program: `args` starts with the program's own path.
+RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                     const std::vector<std::string>& env = {});
+
 }  // namespace ro::headless::test
