@@ -18,11 +18,11 @@
 namespace ro {
 namespace {
 
-// RO_STORE_KILLS raises the count for a long reliability run.
+// A thousand kills by default; RO_STORE_KILLS changes the count for a longer (or quick) run.
 int killCount() {
   const char* text = std::getenv("RO_STORE_KILLS");
   const int count = text != nullptr ? std::atoi(text) : 0;
-  return count > 0 ? count : 200;
+  return count > 0 ? count : 1000;
 }
 
 // Runs in the forked child until it is killed: counts up from what is stored and tells the
