@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver_allocations.h"
 #include "ro/sdl/letterbox.h"
 #include "ro/sdl/sdl_window.h"
 #include "ro/sdl/tick_pacer.h"
@@ -136,6 +137,7 @@ class SdlWindow::Loop {
         std::fprintf(stderr, "%s\n", error->c_str());
       }
     }
+    DriverAllocations drivers;  // the graphics driver sets itself up at the first present
     SDL_RenderPresent(window_.renderer());
   }
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "driver_allocations.h"
+
 namespace ro::sdl {
 namespace {
 
@@ -47,7 +49,11 @@ SdlContext::SdlContext(SdlSubsystems what) {
     return;
   }
   if (what.video) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool started = [] {
+      DriverAllocations drivers;
+      return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!started) {
       fail(std::string("no display: SDL could not open a video device (") + SDL_GetError() + ")");
       return;
     }

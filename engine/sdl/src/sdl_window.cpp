@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "driver_allocations.h"
 #include "ro/sdl/letterbox.h"
 
 namespace ro::sdl {
@@ -37,9 +38,12 @@ std::optional<std::string> SdlWindow::open() {
   };
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
-                                 static_cast<int>(options_.canvas.h), flags));
+  {
+    DriverAllocations drivers;
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
+                                   static_cast<int>(options_.canvas.h), flags));
+  }
   if (!window_) {
     return fail(std::string("no display: SDL could not open a window (") + SDL_GetError() + ")");
   }
@@ -50,7 +54,10 @@ std::optional<std::string> SdlWindow::open() {
   }
   // Textures made from here on filter linearly when the canvas is scaled to the window.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  renderer_ = makeRenderer(window_.get());
+  {
+    DriverAllocations drivers;
+    renderer_ = makeRenderer(window_.get());
+  }
   if (!renderer_) {
     window_.reset();
     return fail(std::string("no display: SDL could not make a renderer (") + SDL_GetError() + ")");
