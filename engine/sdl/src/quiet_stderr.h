@@ -8,12 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+
+#include "ro/stderr_lock.h"
 
 namespace ro::sdl {
 
 class QuietStderr {
  public:
-  QuietStderr() {
+  // Holds the stderr lock throughout: a line another thread writes meanwhile waits and is seen.
+  QuietStderr() : hold_(stderrLock()) {
     if (std::getenv("RO_VERBOSE")) return;
     std::fflush(stderr);
     saved_ = ::dup(STDERR_FILENO);
@@ -33,6 +37,7 @@ class QuietStderr {
     ::close(saved_);
     saved_ = -1;
   }
+  std::unique_lock<std::recursive_mutex> hold_;
   int saved_ = -1;
 };
 

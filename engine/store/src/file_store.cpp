@@ -5,11 +5,13 @@
 #include "durable_save.h"
 #include "path_text.h"
 #include "progress_loader.h"
+#include "ro/stderr_lock.h"
 #include "save_worker.h"
 
 namespace ro {
 
 void writeToStderr(std::string_view line) {
+  std::lock_guard lock(stderrLock());
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
