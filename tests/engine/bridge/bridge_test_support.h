@@ -10,27 +10,13 @@
 #include <vector>
 
 #include "ro/file_store.h"
+#include "temp_files.h"
 
 namespace ro::bridge::testing {
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-  // Names in the folder, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
+using ro::test::readFile;
+using ro::test::TempDir;
+using ro::test::writeFile;
 
 struct Messages {
   std::vector<std::string> lines;

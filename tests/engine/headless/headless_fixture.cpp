@@ -7,17 +7,6 @@
 
 namespace ro::headless::test {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ro-headless-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void writePngHeader(const std::filesystem::path& file, int w, int h) {
   std::filesystem::create_directories(file.parent_path());
   std::array<unsigned char, 24> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',

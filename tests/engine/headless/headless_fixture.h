@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "ro/headless/headless_platform.h"
+#include "temp_files.h"
 
 namespace ro::headless::test {
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ro::test::TempDir;
 
 // A PNG signature and IHDR chunk only: enough for the engine to know the image's size.
 void writePngHeader(const std::filesystem::path& file, int w, int h);

@@ -1,4 +1,4 @@
-#include "store_test_support.h"
+#include "temp_files.h"
 
 #include <stdlib.h>
 
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace ro::testing {
+namespace ro::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ro-store-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "ro-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -46,4 +46,4 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace ro::testing
+}  // namespace ro::test
