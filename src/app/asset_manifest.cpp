@@ -78,6 +78,9 @@ constexpr std::array kAssets = {
     AssetEntry{"Sounds/sfx_sounds_error4.wav", S, {}},
     // The one font.
     AssetEntry{"Fonts/Ponderosa.ttf", AssetKind::Font, {}},
+    // The desktop platform's own: the house banner and the window icon.
+    AssetEntry{"platform/banner.png", I, {320, 50}},
+    AssetEntry{"platform/icon.png", I, {64, 64}},
 };
 }  // namespace
 
