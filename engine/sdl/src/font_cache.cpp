@@ -13,7 +13,7 @@ int FontCache::pointSize(float size) { return std::max(1, static_cast<int>(std::
 TTF_Font* FontCache::get(std::string_view path, float size, int outline) {
   const int points = pointSize(size);
   outline = std::max(0, outline);
-  auto it = fonts_.find(std::tuple<std::string_view, int, int>(path, points, outline));
+  auto it = fonts_.find(Lookup(path, points, outline));
   if (it != fonts_.end()) return it->second.get();
   const std::filesystem::path file = root_ / path;
   std::error_code ec;

@@ -29,8 +29,18 @@ class FontCache {
 
  private:
   using Key = std::tuple<std::string, int, int>;
+  using Lookup = std::tuple<std::string_view, int, int>;
+  // Compares keys and lookups as views, so finding a font makes no string.
+  struct KeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return Lookup(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+             Lookup(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    }
+  };
   std::filesystem::path root_;
-  std::map<Key, FontPtr, std::less<>> fonts_;
+  std::map<Key, FontPtr, KeyLess> fonts_;
 };
 
 }  // namespace ro::sdl
