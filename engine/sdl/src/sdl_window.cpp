@@ -40,9 +40,13 @@ std::optional<std::string> SdlWindow::open() {
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   {
     DriverAllocations drivers;
-    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
-                                   static_cast<int>(options_.canvas.h), flags));
+    // A full-screen window is also made at the desktop's size, so it fills the screen even
+    // where no window manager acts on the full-screen request (a bare X server).
+    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                static_cast<int>(options_.canvas.w), static_cast<int>(options_.canvas.h)};
+    SDL_Rect desktop;
+    if (options_.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) at = desktop;
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), at.x, at.y, at.w, at.h, flags));
   }
   if (!window_) {
     return fail(std::string("no display: SDL could not open a window (") + SDL_GetError() + ")");
