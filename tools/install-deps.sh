@@ -10,7 +10,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev
 )
 if [[ "$purpose" == "test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-dev)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang
+    libclang-rt-dev)
 fi
 
 missing=()
