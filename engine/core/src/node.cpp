@@ -239,7 +239,9 @@ void Node::stepActions(double dt, std::int64_t tick) {
   bool anyDone = false;
   for (std::size_t i = 0; i < count && i < actions_.size(); ++i) {
     if (actions_[i].dead || actions_[i].startTick >= tick) continue;
-    ActionPtr action = actions_[i].action;  // keeps it alive if a callback stops it
+    // No copy of the pointer: while the walk runs, a stopped action is only marked dead and
+    // stays in the list, and an action started meanwhile may move the entry but not the action.
+    Action* action = actions_[i].action.get();
     const double left = action->update(*this, dt);
     if (generation != actionGeneration_ || !running_) break;
     if (left >= 0) {

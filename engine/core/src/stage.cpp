@@ -161,10 +161,13 @@ void Stage::deliverTouchBegan(const Touch& touch) {
     }
   }
   listenerSnapshot_.clear();
+  // Room for every claim to end at once, made here so that letting go allocates nothing.
+  endingClaims_.reserve(claims_.size());
 }
 
 void Stage::deliverTouchEnded(const Touch& touch) {
-  std::vector<Claim> mine;
+  std::vector<Claim>& mine = endingClaims_;
+  mine.clear();
   for (auto it = claims_.begin(); it != claims_.end();) {
     if (it->touchId == touch.id) {
       mine.push_back(*it);
@@ -179,6 +182,7 @@ void Stage::deliverTouchEnded(const Touch& touch) {
     const auto ended = node->touchListeners()[claim.listener].ended;
     if (ended) ended(touch);
   }
+  mine.clear();
 }
 
 void Stage::deliverKey(Key key) {

@@ -95,6 +95,7 @@ class Stage {
   std::vector<NodePtr> workSnapshot_;
   std::vector<NodePtr> listenerSnapshot_;
   std::vector<Claim> claims_;
+  std::vector<Claim> endingClaims_;  // the claims of the touch being ended
   std::int64_t tick_ = 0;
   bool ended_ = false;
   bool paused_ = false;
