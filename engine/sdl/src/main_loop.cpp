@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,15 @@ LoopOptions LoopOptions::fromEnvironment() {
   }
   if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
     options.maxFrames = std::max(0LL, std::atoll(frames));
+  }
+  if (const char* fd = std::getenv("RO_FIRST_PRESENT_FD")) {
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    if (end != fd && *end == '\0' && n >= 0 && n <= INT_MAX) {
+      options.firstPresentFd = static_cast<int>(n);
+    } else {
+      std::fprintf(stderr, "RO_FIRST_PRESENT_FD should be a file descriptor, not \"%s\"\n", fd);
+    }
   }
   return options;
 }
@@ -139,6 +151,11 @@ class SdlWindow::Loop {
     }
     DriverAllocations drivers;  // the graphics driver sets itself up at the first present
     SDL_RenderPresent(window_.renderer());
+    if (options_.firstPresentFd >= 0 && !presentTold_) {
+      presentTold_ = true;
+      const char mark = '\n';
+      (void)!::write(options_.firstPresentFd, &mark, 1);  // a parent that went away cannot hear
+    }
   }
 
   void pollEvents() {
@@ -250,6 +267,7 @@ class SdlWindow::Loop {
   bool focused_ = true;  // a window manager may never send the first focus gain
   bool background_ = false;
   bool screenshotTaken_ = false;
+  bool presentTold_ = false;
 };
 
 LoopResult SdlWindow::run(ro::Engine& engine, ro::Application& app, const LoopOptions& options) {

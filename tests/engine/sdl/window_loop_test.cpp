@@ -1,4 +1,7 @@
 // The window and its main loop on SDL's offscreen video driver, with a simulated display clock.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -301,6 +304,35 @@ TEST_F(WindowLoopTest, DrawsTheStageAndTheOverlayAndTakesAScreenshot) {
   EXPECT_EQ(pixel(400, 280).b, 255) << "its blue bottom half";
   EXPECT_EQ(pixel(100, 10).g, 255) << "the overlay's banner";
   EXPECT_EQ(pixel(100, 400).r, 0);
+}
+
+TEST_F(WindowLoopTest, TellsAFileDescriptorOnceWhenTheFirstFrameIsPresented) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+  options.firstPresentFd = fds[1];
+  int marksAtFirstFrame = -1;
+  const LoopResult result = runFrames(5, 60.0, [&](std::int64_t f) {
+    if (f == 1) {
+      char byte;
+      marksAtFirstFrame = static_cast<int>(::read(fds[0], &byte, 1));
+    }
+  });
+  char rest[8];
+  const auto later = ::read(fds[0], rest, sizeof rest);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_EQ(result.frames, 5);
+  EXPECT_EQ(marksAtFirstFrame, 1) << "one byte, there before the second frame starts";
+  EXPECT_EQ(later, -1) << "and none for the frames after";
+}
+
+TEST(LoopOptionsTest, ReadTheFirstPresentDescriptorFromTheEnvironment) {
+  ::setenv("RO_FIRST_PRESENT_FD", "7", 1);
+  EXPECT_EQ(LoopOptions::fromEnvironment().firstPresentFd, 7);
+  ::setenv("RO_FIRST_PRESENT_FD", "seven", 1);
+  EXPECT_EQ(LoopOptions::fromEnvironment().firstPresentFd, -1);
+  ::unsetenv("RO_FIRST_PRESENT_FD");
+  EXPECT_EQ(LoopOptions::fromEnvironment().firstPresentFd, -1);
 }
 
 }  // namespace

@@ -30,8 +30,12 @@ struct LoopOptions {
   // Save the window's picture once the game has run this many seconds of ticks.
   std::optional<double> screenshotAt;
   std::filesystem::path screenshotFile;
+  // One byte is written to this file descriptor right after the first frame is presented, so a
+  // parent process can time the start-up to the first picture; -1: none.
+  int firstPresentFd = -1;
 
-  // RO_SCREENSHOT_AT=SECONDS:FILE and RO_MAX_FRAMES=N, for looking at the real window path.
+  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N and RO_FIRST_PRESENT_FD=FD, for looking at
+  // and timing the real window path.
   static LoopOptions fromEnvironment();
 };
 
