@@ -1,5 +1,11 @@
 // The window: SDL video, sound and input at a fixed 60 ticks a second.
+#include <map>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/asset_manifest.h"
 #include "app/robo_orchard_app.h"
@@ -24,19 +30,36 @@ namespace ro::app {
 
 namespace {
 // The window decodes every image once up front, so a file that only looks right is caught
-// before the window opens rather than drawn as nothing.
-std::optional<std::string> decodes(const std::filesystem::path& root,
-                                   const game::AssetEntry& entry) {
-  switch (entry.kind) {
-    case game::AssetKind::Image:
-      return sdl::checkImage(root, entry.path, entry.size);
-    case game::AssetKind::Font:
-      return sdl::checkFont(root, entry.path);
-    case game::AssetKind::Sound:
-      break;
+// before the window opens rather than drawn as nothing. The images are decoded all at once on
+// several threads (one by one they took two thirds of the start-up); the check then reads their
+// results in the manifest's order, so the line told is the one a check in order would tell.
+class Decodes {
+ public:
+  Decodes(std::span<const game::AssetEntry> manifest, const std::filesystem::path& root) {
+    std::vector<sdl::ImageToCheck> images;
+    for (const auto& entry : manifest) {
+      if (entry.kind == game::AssetKind::Image) images.push_back({entry.path, entry.size});
+    }
+    const auto results = sdl::checkImages(root, images);
+    for (std::size_t i = 0; i < images.size(); ++i) images_.emplace(images[i].path, results[i]);
   }
-  return std::nullopt;
-}
+
+  std::optional<std::string> operator()(const std::filesystem::path& root,
+                                        const game::AssetEntry& entry) const {
+    switch (entry.kind) {
+      case game::AssetKind::Image:
+        return images_.at(entry.path);
+      case game::AssetKind::Font:
+        return sdl::checkFont(root, entry.path);
+      case game::AssetKind::Sound:
+        break;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::map<std::string_view, std::optional<std::string>> images_;
+};
 }  // namespace
 
 int runWindow(const Options& options, const std::filesystem::path& assets,
@@ -45,6 +68,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     // Decoders only: the check comes before any device is opened.
     sdl::SdlContext decoders;
     if (!decoders.ok()) return 1;  // its line is on stderr
+    const Decodes decodes(game::assetManifest(), assets);
     if (auto problem = checkAssets(game::assetManifest(), assets, decodes)) {
       complain(*problem);
       return 1;

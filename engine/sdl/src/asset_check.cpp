@@ -4,7 +4,9 @@
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 
@@ -36,17 +38,12 @@ bool riffWave(const std::filesystem::path& file) {
          std::string_view(head.data() + 8, 4) == "WAVE";
 }
 
-}  // namespace
-
-std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
-                                      Size expected) {
+// The caller keeps stderr quiet: a damaged PNG makes libpng print its own line.
+std::optional<std::string> checkImageQuietly(const std::filesystem::path& assetRoot,
+                                             std::string_view path, Size expected) {
   const std::filesystem::path file = assetRoot / path;
   if (auto error = missing("image", file)) return error;
-  SurfacePtr surface;
-  {
-    QuietStderr quiet;  // a damaged PNG makes libpng print its own line
-    surface.reset(IMG_Load(file.c_str()));
-  }
+  SurfacePtr surface(IMG_Load(file.c_str()));
   if (!surface) return "cannot load image " + file.string() + ": " + IMG_GetError();
   if (std::lround(expected.w) != surface->w || std::lround(expected.h) != surface->h) {
     return "image " + file.string() + " is " + std::to_string(surface->w) + " x " +
@@ -54,6 +51,63 @@ std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, st
            whole(expected.h);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
+                                      Size expected) {
+  QuietStderr quiet;
+  return checkImageQuietly(assetRoot, path, expected);
+}
+
+std::vector<std::optional<std::string>> checkImages(const std::filesystem::path& assetRoot,
+                                                    std::span<const ImageToCheck> images) {
+  std::vector<std::optional<std::string>> results(images.size());
+  // One quiet stderr for all: it is process-wide, and the workers never touch it.
+  QuietStderr quiet;
+  // The largest first, so that no thread is left with a big one at the end.
+  std::vector<std::size_t> order(images.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return images[a].expected.w * images[a].expected.h >
+           images[b].expected.w * images[b].expected.h;
+  });
+  struct Work {
+    const std::filesystem::path& root;
+    std::span<const ImageToCheck> images;
+    const std::vector<std::size_t>& order;
+    std::vector<std::optional<std::string>>& results;
+    std::atomic<std::size_t> next = 0;
+    void run() {
+      for (std::size_t k = next++; k < order.size(); k = next++) {
+        const std::size_t i = order[k];
+        results[i] = checkImageQuietly(root, images[i].path, images[i].expected);
+      }
+    }
+  } work{assetRoot, images, order, results};
+  // SDL finds out what the processor can do on first need, without a lock, and a thread that
+  // meets another doing it may keep "nothing" for good (the audio converters then find no SSE2
+  // and no sound loads). Found out here, before any worker starts.
+  SDL_HasSSE2();
+  SDL_SIMDGetAlignment();
+  // SDL's own threads: SDL keeps an error message per thread, freed when an SDL thread ends.
+  // Eight in all, this one included, take the game's check from about 100 ms to 20; more gain
+  // little.
+  const int helpers = std::clamp(SDL_GetCPUCount(), 1, 8) - 1;
+  std::vector<SDL_Thread*> threads;
+  for (int t = 0; t < helpers && static_cast<std::size_t>(t) + 1 < images.size(); ++t) {
+    SDL_Thread* thread = SDL_CreateThread(
+        [](void* w) {
+          static_cast<Work*>(w)->run();
+          return 0;
+        },
+        "image check", &work);
+    if (thread) threads.push_back(thread);  // without it this thread does that share
+  }
+  work.run();
+  for (SDL_Thread* thread : threads) SDL_WaitThread(thread, nullptr);
+  return results;
 }
 
 std::optional<std::string> checkFont(const std::filesystem::path& assetRoot,

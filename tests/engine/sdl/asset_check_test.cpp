@@ -41,6 +41,23 @@ TEST_F(AssetCheckTest, Images) {
   for (const auto& k : cases) expectOutcome(checkImage(fixtureAssets(), k.c.path, k.size), k.c);
 }
 
+TEST_F(AssetCheckTest, ImagesCheckedTogetherTellWhatEachCheckedAloneTells) {
+  const ImageToCheck images[] = {
+      {"image/apple.png", {20, 21}},     {"image/truncated.png", {20, 21}},
+      {"image/apple.png", {21, 20}},     {"image/missing.png", {20, 21}},
+      {"image/notpng.png", {20, 21}},    {"image/apple.png", {20, 21}},
+      {"image/truncated.png", {20, 21}}, {"image/apple.png", {20, 21}},
+      {"image/apple.png", {20, 21}},     {"image/notpng.png", {20, 21}},
+  };
+  const auto together = checkImages(fixtureAssets(), images);
+  ASSERT_EQ(together.size(), std::size(images));
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    EXPECT_EQ(together[i], checkImage(fixtureAssets(), images[i].path, images[i].expected))
+        << images[i].path;
+  }
+  EXPECT_TRUE(checkImages(fixtureAssets(), {}).empty());
+}
+
 TEST_F(AssetCheckTest, Fonts) {
   const Case cases[] = {
       {"Fonts/Test.ttf", nullptr},

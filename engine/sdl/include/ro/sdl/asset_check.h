@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ro/geometry.h"
 
@@ -15,6 +17,15 @@ namespace ro::sdl {
 // Decodes the image and compares its size in pixels with the one the game relies on.
 std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
                                       Size expected);
+
+struct ImageToCheck {
+  std::string_view path;
+  Size expected;
+};
+// checkImage on every image, decoded on several threads at once (decoding is most of the
+// window's start-up); the results in the order given, each the same as checkImage's.
+std::vector<std::optional<std::string>> checkImages(const std::filesystem::path& assetRoot,
+                                                    std::span<const ImageToCheck> images);
 std::optional<std::string> checkFont(const std::filesystem::path& assetRoot, std::string_view path);
 // Decodes the sound when the mixer is open; without audio only the RIFF/WAVE header is read.
 std::optional<std::string> checkSound(const std::filesystem::path& assetRoot,
