@@ -41,14 +41,14 @@ int touchIdOf(SDL_FingerID finger) { return 1 + static_cast<int>(finger & 0x3fff
 LoopOptions LoopOptions::fromEnvironment() {
   LoopOptions options;
   if (const char* at = std::getenv("RO_SCREENSHOT_AT")) {
-    const std::string spec(at);
-    const auto colon = spec.find(':');
-    if (colon != std::string::npos && colon + 1 < spec.size()) {
+    const std::string setting(at);
+    const auto colon = setting.find(':');
+    if (colon != std::string::npos && colon + 1 < setting.size()) {
       char* end = nullptr;
-      const double seconds = std::strtod(spec.c_str(), &end);
-      if (end == spec.c_str() + colon && seconds >= 0) {
+      const double seconds = std::strtod(setting.c_str(), &end);
+      if (end == setting.c_str() + colon && seconds >= 0) {
         options.screenshotAt = seconds;
-        options.screenshotFile = spec.substr(colon + 1);
+        options.screenshotFile = setting.substr(colon + 1);
       }
     }
     if (!options.screenshotAt) {
