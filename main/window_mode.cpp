@@ -1,4 +1,6 @@
 // The window: SDL video, sound and input at a fixed 60 ticks a second.
+#include <malloc.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +66,10 @@ class Decodes {
 
 int runWindow(const Options& options, const std::filesystem::path& assets,
               const Settings& settings) {
+  // glibc raises its trim threshold after the first large free, and every thread's malloc arena
+  // then keeps megabytes of freed memory; the image check's decoding threads each left about
+  // 1 MB in the window's memory for as long as it ran. Held at glibc's default instead.
+  ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   {
     // Decoders only: the check comes before any device is opened.
     sdl::SdlContext decoders;
