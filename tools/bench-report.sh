@@ -16,16 +16,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-figures="$(mktemp)"
-trap 'rm -f "$figures"' EXIT
+figures="$(mktemp)" output="$(mktemp)"
+trap 'rm -f "$figures" "$output"' EXIT
 
 # Runs a benchmark, showing its output and keeping its figure lines.
 run() {
   echo "== $*" >&2
-  "$@" 2>&1 | tee /dev/stderr | grep '^figure |' >>"$figures" || {
+  if ! "$@" 2>&1 | tee "$output" >&2; then
     echo "benchmark failed: $*" >&2
     exit 1
-  }
+  fi
+  grep '^figure |' "$output" >>"$figures"
 }
 
 bench="$build/bench"

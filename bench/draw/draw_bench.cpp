@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "draw_target.h"
 #include "null_services.h"
 #include "ro/scene.h"
 #include "ro/sdl/draw_renderer.h"
@@ -29,10 +30,8 @@
 namespace ro::bench {
 namespace {
 
-using sdl::RendererPtr;
 using sdl::SurfacePtr;
 using sdl::TexturePtr;
-using sdl::WindowPtr;
 
 constexpr int kSprites = 1000;
 constexpr float kPi = 3.14159265358979f;
@@ -90,62 +89,13 @@ std::vector<SpriteState> makeSprites() {
   return out;
 }
 
-// Where the frames go, and how a frame is finished so that the work really happens.
-struct Target {
-  std::string name;
-  SurfacePtr surface;
-  WindowPtr window;
-  RendererPtr renderer;
-
-  void finish() const {
-    if (window) {
-      // Reading one pixel waits for the GPU, so the frame is drawn and not just queued.
-      Uint32 pixel = 0;
-      const SDL_Rect one{0, 0, 1, 1};
-      SDL_RenderReadPixels(renderer.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-      SDL_RenderPresent(renderer.get());
-    } else {
-      SDL_RenderFlush(renderer.get());
-    }
-  }
-};
-
-std::unique_ptr<Target> softwareTarget() {
-  auto t = std::make_unique<Target>();
-  t->name = "software";
-  t->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_ARGB8888));
-  t->renderer.reset(SDL_CreateSoftwareRenderer(t->surface.get()));
-  return t->renderer ? std::move(t) : nullptr;
-}
-
-std::unique_ptr<Target> windowTarget() {
-  auto t = std::make_unique<Target>();
-  t->window.reset(SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   800, 480, SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!t->window) {
-    std::printf("no window: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  t->renderer.reset(SDL_CreateRenderer(t->window.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!t->renderer) {
-    std::printf("no accelerated renderer with video driver %s: %s\n", SDL_GetCurrentVideoDriver(),
-                SDL_GetError());
-    return nullptr;
-  }
-  SDL_RenderSetLogicalSize(t->renderer.get(), 800, 480);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(t->renderer.get(), &info);
-  t->name = std::string(SDL_GetCurrentVideoDriver()) + "-" + info.name;
-  return t;
-}
-
 Affine worldOf(const SpriteState& s) {
   const float r = s.degrees * kPi / 180.0f, c = std::cos(r) * s.scale, n = std::sin(r) * s.scale;
   // translate(position) · rotate · scale · translate(−centre)
   return {c, -n, n, c, s.position.x - (c * 16 + n * 16), s.position.y - (-n * 16 + c * 16)};
 }
 
-void rawFrames(benchmark::State& state, const Target& target) {
+void rawFrames(benchmark::State& state, const DrawTarget& target) {
   TexturePtr texture(
       IMG_LoadTexture(target.renderer.get(), (BenchAssets::root() / kImage).c_str()));
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
@@ -194,7 +144,7 @@ void runSpriteScene(Engine& engine) {
   engine.stage().tick();
 }
 
-void engineFrames(benchmark::State& state, const Target& target) {
+void engineFrames(benchmark::State& state, const DrawTarget& target) {
   NullPlatform platform(BenchAssets::root());
   Engine& engine = platform.engine;
   runSpriteScene(engine);
@@ -258,14 +208,14 @@ int main(int argc, char** argv) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ro::sdl::SdlContext context(ro::sdl::SdlSubsystems{.video = true});
   BenchAssets::root();
-  std::vector<std::unique_ptr<Target>> targets;
+  std::vector<std::unique_ptr<DrawTarget>> targets;
   if (auto t = softwareTarget()) targets.push_back(std::move(t));
   if (context.hasVideo()) {
     if (auto t = windowTarget()) targets.push_back(std::move(t));
   }
   std::vector<std::string> names;
   for (const auto& t : targets) {
-    const Target* target = t.get();
+    const DrawTarget* target = t.get();
     names.push_back(target->name);
     benchmark::RegisterBenchmark(("draw/" + target->name + "/raw").c_str(),
                                  [target](benchmark::State& s) { rawFrames(s, *target); })

@@ -10,24 +10,21 @@
 //
 //   level_draw_bench [seconds]   time per path and target, split into interleaved rounds
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "draw_target.h"
 #include "figure.h"
 #include "headless_game.h"
 #include "peak_moment.h"
 #include "ro/sdl/draw_renderer.h"
 #include "ro/sdl/font_cache.h"
-#include "ro/sdl/handles.h"
 #include "ro/sdl/sdl_context.h"
 #include "ro/sdl/text_textures.h"
 #include "ro/sdl/texture_cache.h"
@@ -35,72 +32,9 @@
 namespace ro::bench {
 namespace {
 
-using sdl::RendererPtr;
-using sdl::SurfacePtr;
-using sdl::WindowPtr;
 using Clock = std::chrono::steady_clock;
 
 constexpr Size kCanvas{800, 480};
-
-// Where the frames go, and how a frame is finished so that the work really happens.
-struct Target {
-  std::string name;
-  SurfacePtr surface;
-  WindowPtr window;
-  RendererPtr renderer;
-
-  void finish() const {
-    if (window) {
-      // Reading one pixel waits for the GPU, so the frame is drawn and not just queued.
-      Uint32 pixel = 0;
-      const SDL_Rect one{0, 0, 1, 1};
-      SDL_RenderReadPixels(renderer.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-      SDL_RenderPresent(renderer.get());
-    } else {
-      SDL_RenderFlush(renderer.get());
-    }
-  }
-};
-
-std::unique_ptr<Target> softwareTarget() {
-  auto t = std::make_unique<Target>();
-  t->name = "software";
-  t->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_ARGB8888));
-  t->renderer.reset(SDL_CreateSoftwareRenderer(t->surface.get()));
-  return t->renderer ? std::move(t) : nullptr;
-}
-
-std::unique_ptr<Target> windowTarget() {
-  auto t = std::make_unique<Target>();
-  t->window.reset(SDL_CreateWindow("level draw bench", SDL_WINDOWPOS_UNDEFINED,
-                                   SDL_WINDOWPOS_UNDEFINED, 800, 480, SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!t->window) {
-    std::printf("no window: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  t->renderer.reset(SDL_CreateRenderer(t->window.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!t->renderer) {
-    std::printf("no accelerated renderer with video driver %s: %s\n", SDL_GetCurrentVideoDriver(),
-                SDL_GetError());
-    return nullptr;
-  }
-  SDL_RenderSetLogicalSize(t->renderer.get(), 800, 480);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(t->renderer.get(), &info);
-  t->name = std::string(SDL_GetCurrentVideoDriver()) + "-" + info.name;
-  // Which OpenGL does the drawing: a GPU's, or Mesa's llvmpipe on the processor.
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  if (std::string_view(info.name).starts_with("opengl")) {
-    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
-      if (const unsigned char* gl = get(kGlRenderer)) {
-        const std::string text(reinterpret_cast<const char*>(gl));
-        t->name += " (" + text.substr(0, text.find(" (")) + ")";
-      }
-    }
-  }
-  return t;
-}
 
 // The same quads, as the raw loop submits them: one vertex array per run of one texture.
 struct RawRun {
@@ -165,7 +99,7 @@ class RawScene {
 };
 
 template <typename Frame>
-double framesPerSecond(double seconds, const Target& target, Frame frame) {
+double framesPerSecond(double seconds, const DrawTarget& target, Frame frame) {
   const auto start = Clock::now();
   const auto until = start + std::chrono::duration<double>(seconds);
   std::int64_t frames = 0;
@@ -179,10 +113,10 @@ double framesPerSecond(double seconds, const Target& target, Frame frame) {
 
 struct Result {
   double raw = 0, ours = 0;
-  std::size_t quads = 0, batches = 0, rawRuns = 0;
+  std::size_t quads = 0, batches = 0, rawQuads = 0, rawRuns = 0;
 };
 
-Result measure(const Target& target, HeadlessGame& game, double seconds) {
+Result measure(const DrawTarget& target, HeadlessGame& game, double seconds) {
   sdl::DrawListRenderer drawer(target.renderer.get(), RO_ASSET_DIR, nullptr);
   DrawList list;
   game.stage().buildDrawList(list);
@@ -201,8 +135,12 @@ Result measure(const Target& target, HeadlessGame& game, double seconds) {
       drawer.draw(list);
     }));
   }
-  return {spreadOf(rawFps).median, spreadOf(ourFps).median, drawer.lastStats().quads,
-          drawer.lastStats().batches, raw.runs()};
+  return {spreadOf(rawFps).median,
+          spreadOf(ourFps).median,
+          drawer.lastStats().quads,
+          drawer.lastStats().batches,
+          raw.quads(),
+          raw.runs()};
 }
 
 }  // namespace
@@ -210,12 +148,12 @@ Result measure(const Target& target, HeadlessGame& game, double seconds) {
 
 int main(int argc, char** argv) {
   using namespace ro::bench;
-  const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 2.0;
+  const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 6.0;
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ro::sdl::SdlContext context(ro::sdl::SdlSubsystems{.video = true});
   HeadlessGame game(10);
   reachCoursePeak(game);
-  std::vector<std::unique_ptr<Target>> targets;
+  std::vector<std::unique_ptr<DrawTarget>> targets;
   if (auto t = softwareTarget()) targets.push_back(std::move(t));
   if (context.hasVideo()) {
     if (auto t = windowTarget()) targets.push_back(std::move(t));
@@ -223,9 +161,10 @@ int main(int argc, char** argv) {
   for (const auto& target : targets) {
     const Result r = measure(*target, game, seconds);
     std::printf(
-        "%-28s raw %8.1f fps   ours %8.1f fps   ours/raw %.3f   (%zu quads; %zu batches, "
-        "raw %zu runs)\n",
-        target->name.c_str(), r.raw, r.ours, r.ours / r.raw, r.quads, r.batches, r.rawRuns);
+        "%-28s raw %8.1f fps   ours %8.1f fps   ours/raw %.3f   (ours %zu quads in %zu "
+        "batches, raw %zu in %zu runs)\n",
+        target->name.c_str(), r.raw, r.ours, r.ours / r.raw, r.quads, r.batches, r.rawQuads,
+        r.rawRuns);
     printFigure("drawing the worst moment, frames per second (" + target->name + ")",
                 formatted("%.0f fps", r.ours) + formatted(" = %.3f × raw", r.ours / r.raw),
                 formatted("raw SDL loop %.0f fps", r.raw), "≥ 0.9 × raw", r.ours >= 0.9 * r.raw);

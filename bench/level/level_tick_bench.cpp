@@ -3,6 +3,7 @@
 // same level. Goal: at most 0.1 ms a tick.
 //
 //   level_tick_bench [repeats]   each repeat plays a fresh game to the moment and times its ticks
+//   RO_BENCH_SAMPLES=1           also prints every tick of the peak, in microseconds
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
