@@ -13,6 +13,7 @@
 #include "ro/headless/script_runner.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/sdl_context.h"
+#include "start_checks.h"
 
 namespace ro::app {
 
@@ -33,26 +34,15 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
     return 2;
   }
 
-  {
-    // Headless runs read only the images' headers, but labels need the font.
-    sdl::SdlContext decoders;
-    if (!decoders.ok()) return 1;  // its line is on stderr
-    auto fontOpens = [](const std::filesystem::path& root,
+  // Headless runs read only the images' headers, but labels need the font.
+  const auto dataDir = checkBeforeStart(options, assets, [] {
+    return DeepCheck([](const std::filesystem::path& root,
                         const game::AssetEntry& entry) -> std::optional<std::string> {
       if (entry.kind != game::AssetKind::Font) return std::nullopt;
       return sdl::checkFont(root, entry.path);
-    };
-    if (auto problem = checkAssets(game::assetManifest(), assets, fontOpens)) {
-      complain(*problem);
-      return 1;
-    }
-  }
-  std::string error;
-  const auto dataDir = prepareDataDir(options.dataDir, error);
-  if (!dataDir) {
-    complain(error);
-    return 1;
-  }
+    });
+  });
+  if (!dataDir) return 1;
 
   std::ios::sync_with_stdio(false);
   headless::HeadlessPlatform platform(

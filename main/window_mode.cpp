@@ -26,6 +26,7 @@
 #include "ro/sdl/sdl_sound.h"
 #include "ro/sdl/sdl_window.h"
 #include "ro/sdl/text_measurer.h"
+#include "start_checks.h"
 #include "stderr_log.h"
 
 namespace ro::app {
@@ -70,22 +71,9 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   // then keeps megabytes of freed memory; the image check's decoding threads each left about
   // 1 MB in the window's memory for as long as it ran. Held at glibc's default instead.
   ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-  {
-    // Decoders only: the check comes before any device is opened.
-    sdl::SdlContext decoders;
-    if (!decoders.ok()) return 1;  // its line is on stderr
-    const Decodes decodes(game::assetManifest(), assets);
-    if (auto problem = checkAssets(game::assetManifest(), assets, decodes)) {
-      complain(*problem);
-      return 1;
-    }
-  }
-  std::string error;
-  const auto dataDir = prepareDataDir(options.dataDir, error);
-  if (!dataDir) {
-    complain(error);
-    return 1;
-  }
+  const auto dataDir = checkBeforeStart(
+      options, assets, [&assets] { return DeepCheck(Decodes(game::assetManifest(), assets)); });
+  if (!dataDir) return 1;
   sdl::SdlContext context({.video = true, .audio = true});
   if (!context.ok()) return 1;  // "no display: …" is on stderr
 
