@@ -43,6 +43,9 @@ run=0
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null
+    # A game that does not leave within 5 s is stopped outright, so a failure never hangs.
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   fi
 }
@@ -60,13 +63,16 @@ fail() {
 
 step() { echo "[$(date +%T)] $*"; }
 
-# Polls `condition` (a command) every 0.1 s for at most `seconds`.
+# Polls `condition` (a command) every 0.1 s for at most `seconds`. With no window manager the
+# keyboard focus can drift away from the game, which then counts as in the background and stands
+# still; like a player looking at it, the poll keeps the game's window focused.
 wait_until() {
   local seconds=$1
   shift
   local deadline=$((SECONDS + seconds))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
+    [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null
     sleep 0.1
   done
 }
