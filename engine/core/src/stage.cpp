@@ -36,7 +36,8 @@ const char* transitionName(TransitionKind kind) {
 void Stage::runWithScene(ScenePtr scene) { replaceScene(std::move(scene)); }
 
 void Stage::replaceScene(ScenePtr scene, TransitionKind kind, double seconds) {
-  if (!scene || scene == running_) return;
+  // A leaving scene has no say in what comes next.
+  if (!scene || scene == running_ || !gate_.open()) return;
   // A change during a transition first completes the one under way.
   if (transition_) finishTransition();
   if (onSceneChange) onSceneChange(*scene, kind, seconds);
@@ -68,23 +69,42 @@ void Stage::advanceTransition(double dt) {
 }
 
 void Stage::end() {
-  if (ended_) return;
+  if (ended_ || !gate_.open()) return;
   ended_ = true;
   if (onEnd) onEnd();
 }
 
-void Stage::pause() { paused_ = true; }
+void Stage::pause() {
+  if (paused_) return;
+  paused_ = true;
+  // What was queued but not yet delivered came in just before the switch; it goes too, so
+  // nothing made while the game was away is acted on when it comes back.
+  input_.clear();
+}
 
 void Stage::resume() {
   if (!paused_) return;
   paused_ = false;
   zeroNextTick_ = true;
+  // A touch held when the game went away has been let go somewhere we could not see: end it
+  // (the robot falls) before anything new arrives. Ending it shoots nothing.
+  for (const Claim& claim : claims_) {
+    const bool queued = std::any_of(input_.begin(), input_.end(), [&](const InputEvent& e) {
+      return e.kind == InputEvent::Kind::TouchEnded && e.touch.id == claim.touchId;
+    });
+    if (!queued) input_.push_back({InputEvent::Kind::TouchEnded, Touch{claim.touchId, claim.at}});
+  }
 }
 
-void Stage::queueTouchBegan(Touch t) { input_.push_back({InputEvent::Kind::TouchBegan, t}); }
-void Stage::queueTouchEnded(Touch t) { input_.push_back({InputEvent::Kind::TouchEnded, t}); }
+// Input that arrives while the game is in the background is dropped.
+void Stage::queueTouchBegan(Touch t) {
+  if (!paused_) input_.push_back({InputEvent::Kind::TouchBegan, t});
+}
+void Stage::queueTouchEnded(Touch t) {
+  if (!paused_) input_.push_back({InputEvent::Kind::TouchEnded, t});
+}
 void Stage::queueKeyReleased(Key key) {
-  input_.push_back({InputEvent::Kind::KeyReleased, Touch{}, key});
+  if (!paused_) input_.push_back({InputEvent::Kind::KeyReleased, Touch{}, key});
 }
 
 void Stage::tick() {
@@ -97,13 +117,29 @@ void Stage::tick() {
 
   workSnapshot_.clear();
   if (transition_) collectWork(transition_->from);
+  const std::size_t leaving = workSnapshot_.size();
   if (running_) collectWork(running_);
-  for (const auto& node : workSnapshot_) node->stepActions(dt, tick_);
-  for (const auto& node : workSnapshot_) node->stepUpdate(static_cast<float>(dt));
-  for (const auto& node : workSnapshot_) node->stepTimers(dt, tick_);
+  stepWork(leaving, [&](Node& node) { node.stepActions(dt, tick_); });
+  stepWork(leaving, [&](Node& node) { node.stepUpdate(static_cast<float>(dt)); });
+  // The leaving scene's timers stay pending until it is released: what they would do (a
+  // clear, a panel, a sound, a save) belongs to a run the player has left.
+  for (std::size_t i = leaving; i < workSnapshot_.size(); ++i) {
+    workSnapshot_[i]->stepTimers(dt, tick_);
+  }
   workSnapshot_.clear();
 
   advanceTransition(dt);
+}
+
+// The first `leaving` nodes of the snapshot belong to the outgoing scene: they step with the
+// outside gate shut.
+template <typename Step>
+void Stage::stepWork(std::size_t leaving, Step step) {
+  {
+    const OutsideGate::Shut shut(gate_);
+    for (std::size_t i = 0; i < leaving; ++i) step(*workSnapshot_[i]);
+  }
+  for (std::size_t i = leaving; i < workSnapshot_.size(); ++i) step(*workSnapshot_[i]);
 }
 
 void Stage::collectWork(const NodePtr& node) {
@@ -157,7 +193,7 @@ void Stage::deliverTouchBegan(const Touch& touch) {
     for (std::size_t i = 0; i < node->touchListeners().size(); ++i) {
       if (!node->isRunning() || running_ != scene) break;
       const auto began = node->touchListeners()[i].began;
-      if (began && began(touch)) claims_.push_back({node, i, touch.id});
+      if (began && began(touch)) claims_.push_back({node, i, touch.id, touch.location});
     }
   }
   listenerSnapshot_.clear();
@@ -240,4 +276,3 @@ void Stage::buildDrawList(DrawList& out) const {
 }
 
 }  // namespace ro
-

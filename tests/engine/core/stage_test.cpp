@@ -141,5 +141,74 @@ TEST_F(CoreTest, BackgroundStopsTicksAndTheFirstTickBackSeesNoTime) {
   EXPECT_FLOAT_EQ(dts[3], 1.0f / 60);
 }
 
+// A scene being replaced still animates and updates through its transition, but its timers
+// fire no more and nothing it does reaches the sound, the store or the bridge.
+TEST_F(CoreTest, ALeavingSceneAnimatesButReachesNothingOutside) {
+  auto n = sprite();
+  scene->addChild(n);
+  int updates = 0, timers = 0;
+  n->scheduleOnce("later", 0.5, [&](float) { ++timers; });
+  n->scheduleRepeat("often", 0.01, [&](float) { ++timers; });
+  n->runAction(moveTo(1.0, {60, 0}));
+  ticks(6);  // 0.1 s: the move is under way, the one-shot is not yet due
+  const int timersBefore = timers;
+  // Everything a scene can do to the outside, every frame of its way out.
+  n->scheduleUpdate([&](float) {
+    ++updates;
+    engine().sound().play("Sounds/x.wav", false, 1, 0, 1);
+    engine().store().setInt("K", updates);
+    engine().store().flush();
+    engine().bridge().showBanner();
+    engine().bridge().submitScore("board", updates);
+    stage().replaceScene(Scene::create(engine(), "FromTheLeavingScene"));
+    stage().end();
+  });
+  auto next = Scene::create(engine(), "Next");
+  stage().replaceScene(next, TransitionKind::Fade, 1.0);
+  platform.rec.clear();
+  const float x = n->position().x;
+  ticks(59);
+  EXPECT_EQ(updates, 59);
+  EXPECT_EQ(timers, timersBefore);
+  EXPECT_GT(n->position().x, x) << "the leaving scene's actions still run";
+  EXPECT_EQ(platform.rec.lines, std::vector<std::string>{});
+  EXPECT_EQ(engine().store().getInt("K"), 0);
+  EXPECT_EQ(stage().runningScene(), next);
+  EXPECT_FALSE(stage().ended());
+  // The gate is shut only while the leaving scene steps: the incoming one reaches out as ever.
+  engine().sound().play("Sounds/y.wav", false, 1, 0, 1);
+  EXPECT_TRUE(platform.rec.contains("sound Sounds/y.wav"));
+}
+
+// A touch held when the game goes to the background ends in the first tick back; nothing that
+// arrives in the background is delivered.
+TEST_F(CoreTest, TheBackgroundDropsInputAndEndsHeldTouches) {
+  auto n = Node::create(engine());
+  scene->addChild(n);
+  std::vector<std::string> got;
+  auto where = [](const char* what, const Touch& t) {
+    return std::string(what) + " " + std::to_string(t.id) + " " +
+           std::to_string(static_cast<int>(t.location.x));
+  };
+  n->addTouchListener({[&](const Touch& t) { return got.push_back(where("began", t)), true; },
+                       [&](const Touch& t) { got.push_back(where("ended", t)); }});
+  n->addKeyListener({[&](Key) { got.push_back("key"); }});
+  stage().queueTouchBegan({0, {10, 0}});
+  stage().queueTouchBegan({7, {20, 0}});
+  ticks(1);
+  stage().queueTouchEnded({7, {21, 0}});  // queued, then the game goes away before it is seen
+  stage().pause();
+  stage().queueTouchEnded({0, {11, 0}});
+  stage().queueTouchBegan({3, {30, 0}});
+  stage().queueKeyReleased(Key::Space);
+  stage().resume();
+  ticks(1);
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"began 0 10", "began 7 20", "ended 0 10", "ended 7 20"}));
+  stage().queueTouchEnded({0, {12, 0}});  // the late release of a touch already ended
+  ticks(1);
+  EXPECT_EQ(got.size(), 4u);
+}
+
 }  // namespace
 }  // namespace ro::test

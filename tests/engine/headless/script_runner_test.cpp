@@ -83,9 +83,35 @@ TEST_F(ScriptRunnerTest, ATapThatEndsTheGameSendsNoTouchEnd) {
   EXPECT_EQ(run("key escape\ntap 5 5\ntick"), (Lines{"1 quit"}));
 }
 
-TEST_F(ScriptRunnerTest, InTheBackgroundNoTicksRun) {
-  EXPECT_EQ(run("tick 2\nbackground\ntick 10\ntap 1 1\nforeground\ntick"),
-            (Lines{"2 volume 0", "2 volume 1", "3 log began 1 1", "3 log ended 1 1"}));
+// Nothing runs in the background, and nothing that arrives there is acted on when the game
+// comes back: a stray click on a paused level must not shoot. A touch held when the game went
+// away ends in the first tick back, without a new press.
+TEST_F(ScriptRunnerTest, TheBackgroundRunsNothingAndDropsWhatArrivesThere) {
+  struct Case {
+    const char* script;
+    Lines trace;
+  };
+  const Case cases[] = {
+      {"tick 2\nbackground\ntick 10\ntap 1 1\nkey space\nforeground\ntick",
+       {"2 volume 0", "2 volume 1"}},
+      {"down 4 5\ntick\nbackground\nup 6 7\nforeground\ntick\nup 8 9\ntick",
+       {"1 log began 4 5", "1 volume 0", "1 volume 1", "2 log ended 4 5"}},
+      {"down 4 5\ntick\nbackground\nforeground\nup 6 7\ntick",
+       {"1 log began 4 5", "1 volume 0", "1 volume 1", "2 log ended 4 5"}},
+      // Queued in the same frame as the switch, not yet delivered: it goes with the switch.
+      {"tick\ndown 4 5\nbackground\nforeground\ntick 2", {"1 volume 0", "1 volume 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    platform.reset();
+    platform = std::make_unique<HeadlessPlatform>(
+        HeadlessOptions{.assets = assets.path(), .dataDir = data.path(), .clock = 1000}, out);
+    EchoApp fresh(engine());
+    fresh.launchFinished();
+    out.str("");
+    EXPECT_EQ(runScript(parseScript(c.script), "test.script", *platform, fresh, err), 0);
+    EXPECT_EQ(lines(), c.trace);
+  }
 }
 
 TEST_F(ScriptRunnerTest, PutWritesThroughTheTracedStoreAndStoreListsInKeyOrder) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ro/image.h"
+#include "ro/outside_gate.h"
 #include "ro/services.h"
 #include "ro/stage.h"
 
@@ -42,9 +43,10 @@ class Engine {
 
   Stage& stage() { return stage_; }
   ImageCache& images() { return images_; }
-  SoundPlayer& sound() { return services_.sound; }
-  KeyValueStore& store() { return services_.store; }
-  Bridge& bridge() { return services_.bridge; }
+  // Sound, store and bridge pass through the stage's outside gate (see outside_gate.h).
+  SoundPlayer& sound() { return sound_; }
+  KeyValueStore& store() { return store_; }
+  Bridge& bridge() { return bridge_; }
   Clock& clock() { return services_.clock; }
   TextMeasurer& text() { return services_.text; }
   Display& display() { return services_.display; }
@@ -68,6 +70,9 @@ class Engine {
   std::int64_t liveNodes_ = 0;  // before the stage, which releases the last nodes
   ImageCache images_;
   Stage stage_;
+  GatedSoundPlayer sound_{services_.sound, stage_.outsideGate()};
+  GatedKeyValueStore store_{services_.store, stage_.outsideGate()};
+  GatedBridge bridge_{services_.bridge, stage_.outsideGate()};
   DisplaySettings display_;
   std::map<std::string, std::string, std::less<>> settings_;
 };

@@ -3,7 +3,9 @@
 //
 // Tick k, in this order: deliver queued input to the running scene; advance actions; call the
 // per-frame updates; advance timers; advance the transition (and release the outgoing scene
-// when it ends). While a transition runs both scenes tick and draw, and input is dropped.
+// when it ends). While a transition runs both scenes draw and input is dropped; the outgoing
+// scene is leaving: its actions and per-frame updates go on with the outside gate shut, and its
+// timers fire no more, so a run the player left cannot clear, save, play or show a panel.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "ro/draw_list.h"
 #include "ro/input.h"
+#include "ro/outside_gate.h"
 #include "ro/scene.h"
 
 namespace ro {
@@ -36,17 +39,20 @@ class Stage {
   Stage& operator=(const Stage&) = delete;
 
   void runWithScene(ScenePtr scene);
-  void replaceScene(ScenePtr scene, TransitionKind kind = TransitionKind::None,
-                    double seconds = 0);
+  void replaceScene(ScenePtr scene, TransitionKind kind = TransitionKind::None, double seconds = 0);
   // The scene on stage; during a transition, the incoming one.
   const ScenePtr& runningScene() const { return running_; }
   const std::optional<Transition>& transition() const { return transition_; }
+
+  // Shut while the stage steps a leaving scene; the engine's sound, store and bridge obey it.
+  const OutsideGate& outsideGate() const { return gate_; }
 
   // Ending stops the loop after the current tick.
   void end();
   bool ended() const { return ended_; }
 
-  // Background: no ticks. The first tick after coming back sees no elapsed time.
+  // Background: no ticks, and input that arrives is dropped. The first tick after coming back
+  // sees no elapsed time and ends every touch that was held, as if it had been let go.
   void pause();
   void resume();
   bool paused() const { return paused_; }
@@ -76,6 +82,7 @@ class Stage {
     std::weak_ptr<Node> node;
     std::size_t listener = 0;
     int touchId = 0;
+    Vec2 at;  // where the touch began, for an end the platform never sent
   };
   void deliverInput();
   void deliverTouchBegan(const Touch& touch);
@@ -87,6 +94,8 @@ class Stage {
   void finishTransition();
   void release(const ScenePtr& scene);
   void drawScene(const Scene& scene, DrawList& out, float alphaScale) const;
+  template <typename Step>
+  void stepWork(std::size_t leaving, Step step);
 
   ScenePtr running_;
   std::optional<Transition> transition_;
@@ -100,6 +109,7 @@ class Stage {
   bool ended_ = false;
   bool paused_ = false;
   bool zeroNextTick_ = false;
+  OutsideGate gate_;
 };
 
 }  // namespace ro
