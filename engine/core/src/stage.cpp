@@ -252,7 +252,8 @@ void Stage::buildDrawList(DrawList& out) const {
                        : 1.0;
   if (transition_->kind == TransitionKind::CrossFade) {
     drawScene(*transition_->from, out, 1.0f);
-    if (running_) drawScene(*running_, out, static_cast<float>(t));
+    out.pictures.push_back({out.quads.size(), static_cast<float>(t)});
+    if (running_) drawScene(*running_, out, 1.0f);
     return;
   }
   // Fade: out to black in the first half, in from black in the second.

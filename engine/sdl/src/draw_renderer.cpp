@@ -60,7 +60,18 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
   batchTexture_ = nullptr;
   vertices_.clear();
   indices_.clear();
-  for (const DrawQuad& quad : list.quads) {
+  std::size_t nextPicture = 0;
+  auto startPicturesAt = [&](std::size_t quadIndex) {
+    while (nextPicture < list.pictures.size() &&
+           list.pictures[nextPicture].firstQuad <= quadIndex) {
+      flush();
+      endPicture();
+      beginPicture(list.pictures[nextPicture++], list.clearColor);
+    }
+  };
+  for (std::size_t i = 0; i < list.quads.size(); ++i) {
+    startPicturesAt(i);
+    const DrawQuad& quad = list.quads[i];
     if (quad.alpha == 0 || degenerate(quad) || offCanvas(quad, canvas_)) {
       ++stats_.skipped;
       continue;
@@ -75,8 +86,48 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
     append(quad);
     ++stats_.quads;
   }
+  startPicturesAt(list.quads.size());  // a scene with nothing on it is still a picture
   flush();
+  endPicture();
   lastImage_ = nullptr;  // the list's images may not outlive this call
+}
+
+void DrawListRenderer::beginPicture(const DrawPicture& picture, Color3 clearColor) {
+  ++stats_.pictures;
+  pictureOpacity_ = std::clamp(picture.opacity, 0.0f, 1.0f);
+  // The renderer's scale is the window's pixels per canvas point (1 on an offscreen surface).
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  const int w = std::max(1, static_cast<int>(std::lround(canvas_.w * sx)));
+  const int h = std::max(1, static_cast<int>(std::lround(canvas_.h * sy)));
+  if (!picture_ || w != pictureW_ || h != pictureH_) {
+    picture_.reset(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    pictureW_ = w;
+    pictureH_ = h;
+    if (picture_) {
+      SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);  // laid 1:1, never scaled
+    }
+  }
+  if (!picture_ || SDL_SetRenderTarget(renderer_, picture_.get()) != 0) {
+    fallbackAlpha_ = pictureOpacity_;
+    return;
+  }
+  inPicture_ = true;
+  SDL_RenderSetScale(renderer_, sx, sy);
+  SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void DrawListRenderer::endPicture() {
+  fallbackAlpha_ = 1;
+  if (!inPicture_) return;
+  inPicture_ = false;
+  SDL_SetRenderTarget(renderer_, nullptr);  // back to the frame, with its logical size and scale
+  SDL_SetTextureAlphaMod(picture_.get(), static_cast<Uint8>(std::lround(pictureOpacity_ * 255.0f)));
+  const SDL_FRect all{0, 0, canvas_.w, canvas_.h};
+  SDL_RenderCopyF(renderer_, picture_.get(), nullptr, &all);
 }
 
 SDL_Texture* DrawListRenderer::textureOf(const DrawQuad& quad) {
@@ -100,7 +151,10 @@ void DrawListRenderer::append(const DrawQuad& quad) {
   // Corner i of the content rectangle; the image's top row (v = 0) is at local y = h.
   static constexpr float kU[4] = {0, 1, 1, 0};
   static constexpr float kV[4] = {1, 1, 0, 0};
-  const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.alpha};
+  const auto alpha = fallbackAlpha_ >= 1.0f
+                         ? quad.alpha
+                         : static_cast<Uint8>(std::lround(quad.alpha * fallbackAlpha_));
+  const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, alpha};
   const int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < 4; ++i) {
     const Vec2 p = quad.corners[i];

@@ -91,11 +91,15 @@ class SdlWindow::Loop {
       runTicks();
       if (stage.ended()) break;
       if (background_) {
-        // Minimised or behind other windows: nothing moves, so there is nothing to draw.
+        // Minimised or behind other windows: nothing moves, so nothing new to draw; but what
+        // the window system uncovered or resized is painted again with the last picture.
+        if (repaintWanted_) drawFrame();
+        repaintWanted_ = false;
         sleep(0.05);
         ++result_.frames;
         continue;
       }
+      repaintWanted_ = false;
       drawFrame();
       ++result_.frames;
       if (!window_.vsync()) {
@@ -151,6 +155,7 @@ class SdlWindow::Loop {
     }
     DriverAllocations drivers;  // the graphics driver sets itself up at the first present
     SDL_RenderPresent(window_.renderer());
+    ++result_.presents;
     if (options_.firstPresentFd >= 0 && !presentTold_) {
       presentTold_ = true;
       const char mark = '\n';
@@ -236,6 +241,10 @@ class SdlWindow::Loop {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused_ = true;
         break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        repaintWanted_ = true;
+        return;
       default:
         return;
     }
@@ -266,6 +275,7 @@ class SdlWindow::Loop {
   bool minimized_ = false;
   bool focused_ = true;  // a window manager may never send the first focus gain
   bool background_ = false;
+  bool repaintWanted_ = false;  // the window system asked for its content again
   bool screenshotTaken_ = false;
   bool presentTold_ = false;
 };

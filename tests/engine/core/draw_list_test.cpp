@@ -1,6 +1,7 @@
 // The draw list a frame produces.
-#include "core_fixture.h"
 #include "ro/draw_list.h"
+
+#include "core_fixture.h"
 #include "ro/label.h"
 
 namespace ro::test {
@@ -60,41 +61,60 @@ TEST_F(CoreTest, LabelsAreSizedToTheirTextAndDrawAsText) {
   EXPECT_EQ(list.quads[0].text->outlineWidth, 3);
 }
 
-struct VeilCase {
+struct TransitionDrawCase {
   TransitionKind kind;
   int ticks;
-  const char* firstImage;  // which scene draws first
-  int veilAlpha;           // -1: no veil
-  int lastAlpha;           // alpha of the last image quad
+  bool incomingHasASprite;
+  std::vector<std::string> images;  // the image quads, in drawing order
+  int veilAlpha;                    // -1: no veil
+  std::vector<DrawPicture> pictures;
 };
 
-class TransitionDrawTest : public CoreTest, public ::testing::WithParamInterface<VeilCase> {};
+class TransitionDrawTest : public CoreTest,
+                           public ::testing::WithParamInterface<TransitionDrawCase> {};
 
-TEST_P(TransitionDrawTest, FadeGoesThroughBlackAndCrossFadeBlends) {
+// A fade draws one scene and a black veil over it; a cross-fade draws the outgoing scene as the
+// frame and the incoming one as a picture of its own laid over it at the transition's progress,
+// even when the incoming scene has nothing on it.
+TEST_P(TransitionDrawTest, FadeGoesThroughBlackAndCrossFadeLaysOneSceneOverTheOther) {
   const auto& c = GetParam();
   scene->addChild(sprite("f0.png"));
   auto next = Scene::create(engine(), "Next");
-  next->addChild(sprite("f1.png"));
+  if (c.incomingHasASprite) next->addChild(sprite("f1.png"));
   stage().replaceScene(next, c.kind, 1.0);
   ticks(c.ticks);
   DrawList list;
   stage().buildDrawList(list);
-  ASSERT_FALSE(list.quads.empty());
-  EXPECT_EQ(list.quads.front().image->path, c.firstImage);
-  const DrawQuad& last = list.quads.back();
-  if (c.veilAlpha >= 0) {
-    EXPECT_EQ(last.source, DrawQuad::Source::Solid);
-    EXPECT_NEAR(last.alpha, c.veilAlpha, 1);
-  } else {
-    EXPECT_NEAR(last.alpha, c.lastAlpha, 1);
+  std::vector<std::string> images;
+  for (const DrawQuad& q : list.quads) {
+    if (q.source == DrawQuad::Source::Image) {
+      images.push_back(q.image->path);
+      EXPECT_EQ(q.alpha, 255) << "the transition's weight is the picture's, not the quads'";
+    }
   }
+  EXPECT_EQ(images, c.images);
+  if (c.veilAlpha >= 0) {
+    ASSERT_EQ(list.quads.back().source, DrawQuad::Source::Solid);
+    EXPECT_NEAR(list.quads.back().alpha, c.veilAlpha, 1);
+  }
+  ASSERT_EQ(list.pictures.size(), c.pictures.size());
+  for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+    EXPECT_EQ(list.pictures[i].firstQuad, c.pictures[i].firstQuad);
+    EXPECT_NEAR(list.pictures[i].opacity, c.pictures[i].opacity, 1e-6);
+  }
+  ticks(60 - c.ticks);
+  stage().buildDrawList(list);
+  EXPECT_TRUE(list.pictures.empty()) << "after the transition the scene draws onto the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, TransitionDrawTest,
-    ::testing::Values(VeilCase{TransitionKind::Fade, 15, "f0.png", 128, 0},
-                      VeilCase{TransitionKind::Fade, 45, "f1.png", 128, 0},
-                      VeilCase{TransitionKind::CrossFade, 30, "f0.png", -1, 128}));
+    ::testing::Values(
+        TransitionDrawCase{TransitionKind::Fade, 15, true, {"f0.png"}, 128, {}},
+        TransitionDrawCase{TransitionKind::Fade, 45, true, {"f1.png"}, 128, {}},
+        TransitionDrawCase{
+            TransitionKind::CrossFade, 15, true, {"f0.png", "f1.png"}, -1, {{1, 0.25f}}},
+        TransitionDrawCase{TransitionKind::CrossFade, 30, false, {"f0.png"}, -1, {{1, 0.5f}}}));
 
 }  // namespace
 }  // namespace ro::test

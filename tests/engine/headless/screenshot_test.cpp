@@ -23,6 +23,15 @@ class ScreenshotTest : public HeadlessTest {
       red->setAnchor({0, 0});
       red->setPosition(100, 50);
       scene->addChild(red);
+      // Space cross-fades into an empty scene over a second, as a retry does into the launcher.
+      auto layer = Layer::create(engine_);
+      layer->addKeyListener({[this](Key k) {
+        if (k == Key::Space) {
+          engine_.stage().replaceScene(Scene::create(engine_, "Empty"), TransitionKind::CrossFade,
+                                       1.0);
+        }
+      }});
+      scene->addChild(layer);
       engine_.stage().runWithScene(scene);
       return true;
     }
@@ -80,6 +89,27 @@ TEST_F(ScreenshotTest, WritesTheFrameAsAPngOfTheCanvas) {
     } else {
       EXPECT_TRUE(c.r < 50 && c.g < 50 && c.b < 50) << p.x << "," << p.y;
     }
+  }
+}
+
+// A cross-fade into a scene with nothing on it darkens the whole picture steadily.
+TEST_F(ScreenshotTest, ACrossFadeBlendsTheWholePictures) {
+  // Ticks since the key: the tick that delivers it starts the fade and advances it once.
+  const int moments[] = {1, 15, 30, 45};
+  std::string script = "tick\nkey space\n";
+  int ran = 0;
+  for (int at : moments) {
+    script += "tick " + std::to_string(at - ran) + "\nscreenshot " +
+              (data.path() / ("at" + std::to_string(at) + ".png")).string() + "\n";
+    ran = at;
+  }
+  ASSERT_EQ(run(script), 0) << err.str();
+  for (int at : moments) {
+    sdl::SurfacePtr png(IMG_Load((data.path() / ("at" + std::to_string(at) + ".png")).c_str()));
+    ASSERT_TRUE(png) << IMG_GetError();
+    const SDL_Color c = pixelAt(png.get(), 120, 479 - 60);
+    EXPECT_NEAR(c.r, 255 * (1 - at / 60.0), 3) << at << " ticks into the fade";
+    EXPECT_LT(c.g + c.b, 6);
   }
 }
 

@@ -158,6 +158,70 @@ TEST_F(RendererTest, AlphaBlendsOverWhatIsBelow) {
   }
 }
 
+// A cross-fade's list: the outgoing scene draws onto the frame, the incoming one from
+// `firstIncoming` on as a picture of its own laid over it. Every pixel is out·(1−t) + in·t,
+// where a scene shows black wherever it draws nothing.
+TEST_F(RendererTest, APictureBlendsTheWholeIncomingSceneOverTheWholeOutgoingOne) {
+  struct Case {
+    const char* name;
+    std::vector<DrawQuad> outgoing, incoming;
+    float t;
+    Vec2 at;
+    Color3 expected;
+  };
+  const Case cases[] = {
+      {"into an empty scene, a quarter of the way",
+       {box(0, 0, 800, 480, kRed)},
+       {},
+       0.25f,
+       {400, 240},
+       {191, 0, 0}},
+      {"into an empty scene, halfway",
+       {box(0, 0, 800, 480, kRed)},
+       {},
+       0.5f,
+       {10, 470},
+       {128, 0, 0}},
+      {"out of an empty scene", {}, {box(0, 0, 800, 480, kBlue)}, 0.5f, {400, 240}, {0, 0, 128}},
+      {"where the incoming scene is transparent",
+       {box(0, 0, 800, 480, kRed)},
+       {box(0, 0, 100, 100, kGreen)},
+       0.5f,
+       {400, 240},
+       {128, 0, 0}},
+      {"where both draw",
+       {box(0, 0, 800, 480, kRed)},
+       {box(0, 0, 100, 100, kGreen)},
+       0.5f,
+       {50, 50},
+       {128, 128, 0}},
+      {"a half-transparent quad of the incoming scene",
+       {box(0, 0, 800, 480, kRed)},
+       {box(0, 0, 100, 100, kBlue, 128)},
+       0.5f,
+       {50, 50},
+       {128, 0, 64}},
+      {"at the end",
+       {box(0, 0, 800, 480, kRed)},
+       {box(0, 0, 800, 480, kBlue)},
+       1.0f,
+       {400, 240},
+       kBlue},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    list.quads = c.outgoing;
+    list.pictures.push_back({list.quads.size(), c.t});
+    list.quads.insert(list.quads.end(), c.incoming.begin(), c.incoming.end());
+    canvas.draw(list);
+    EXPECT_TRUE(near(at(c.at.x, c.at.y), c.expected)) << c.name;
+    EXPECT_EQ(canvas.drawer().lastStats().pictures, 1u) << c.name;
+  }
+  // The next frame without pictures draws as ever.
+  draw({box(0, 0, 800, 480, kGreen)});
+  EXPECT_TRUE(near(at(400, 240), kGreen));
+}
+
 TEST_F(RendererTest, LaterQuadsDrawOverEarlierOnes) {
   draw({box(100, 100, 100, 100, kRed), box(150, 150, 100, 100, kBlue)});
   EXPECT_TRUE(near(at(175, 175), kBlue));

@@ -200,6 +200,115 @@ TEST_F(WindowLoopTest, BackgroundAndForegroundAreToldOnceEach) {
   EXPECT_EQ(result.droppedTicks, 0);
 }
 
+// Clicks made on a window that is not in front are not shots held for later: nothing that
+// arrives in the background reaches the game, and a press held when the window lost the focus
+// ends once it comes back.
+TEST_F(WindowLoopTest, InputThatArrivesInTheBackgroundIsDropped) {
+  runFrames(40, 60.0, [&](std::int64_t f) {
+    if (f == 2) pushClick(SDL_MOUSEBUTTONDOWN, 100, 100);
+    if (f == 5) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (f == 8) pushClick(SDL_MOUSEBUTTONUP, 110, 100);
+    if (f == 9) pushClick(SDL_MOUSEBUTTONDOWN, 120, 100);
+    if (f == 10) {
+      SDL_Event key{};
+      key.type = SDL_KEYUP;
+      key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+      push(key);
+    }
+    if (f == 11) pushClick(SDL_MOUSEBUTTONUP, 120, 100);
+    if (f == 20) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (f == 30) pushClick(SDL_MOUSEBUTTONUP, 130, 100);
+  });
+  ASSERT_EQ(began.size(), 1u);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_FLOAT_EQ(ended[0].location.x, 100) << "ended where it began, on the way back";
+  EXPECT_TRUE(keys.empty());
+}
+
+// In the background nothing is drawn each frame, but what the window system uncovers or
+// resizes is painted again from the stage as it stood, without a tick.
+TEST_F(WindowLoopTest, ThePausedWindowIsRepaintedWhenUncoveredOrResized) {
+  std::int64_t ticksWhenAway = -1;
+  const LoopResult result = runFrames(40, 60.0, [&](std::int64_t f) {
+    if (f == 5) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (f == 6) ticksWhenAway = engine().stage().tickIndex();
+    if (f == 10) pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    if (f == 20) SDL_SetWindowSize(window.window(), 1000, 600);
+    if (f == 21) pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    if (f == 22) pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);  // two in one frame: one repaint
+    if (f == 22) pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  });
+  EXPECT_EQ(engine().stage().tickIndex(), ticksWhenAway) << "no tick in the background";
+  // Five frames in front, then one repaint each for frames 10, 20 (the resize), 21 and 22.
+  EXPECT_EQ(result.presents, 5 + 4);
+}
+
+// In the window as in screenshots, a cross-fade is a blend of the two whole pictures: into a
+// scene with nothing on it the picture darkens steadily, with either renderer and at any window
+// size. (The offscreen driver's OpenGL surface keeps the size it was made with, so the larger
+// windows are drawn by the software renderer here; the window test under Xvfb covers OpenGL.)
+TEST_F(WindowLoopTest, ACrossFadeBlendsTheWholePicturesAtAnyWindowSize) {
+  auto red = Sprite::create(engine(), "image/white.png");
+  red->setAnchor({0, 0});
+  red->setScaleX(800.0f / 32);
+  red->setScaleY(480.0f / 32);
+  red->setColor({255, 0, 0});
+  layer->addChild(red);
+  layer->addKeyListener({[this](Key) {
+    engine().stage().replaceScene(Scene::create(engine(), "Empty"), TransitionKind::CrossFade, 1.0);
+  }});
+  struct Case {
+    const char* renderer;  // SDL's render driver hint; empty: the window's usual choice
+    int w, h;
+  };
+  const Case cases[] = {
+      {"", 800, 480}, {"software", 800, 480}, {"software", 1600, 960}, {"software", 1000, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.renderer) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.renderer);
+    SdlWindow view(fixtureWindow());
+    ASSERT_EQ(view.open(), std::nullopt);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    SDL_SetWindowSize(view.window(), c.w, c.h);
+
+    engine().stage().replaceScene(scene);
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("ro-sdl-crossfade-" + std::to_string(::getpid()) + ".png");
+    // The key reaches the game in the run's first tick, which starts the fade and advances it;
+    // the picture after 31 ticks of the run is 31/60 of the way.
+    options.screenshotAt = 31.0 / 60.0;
+    options.screenshotFile = file;
+    options.maxFrames = 35;
+    const double start = now;
+    options.onFrame = [&](std::int64_t f) {
+      now = start + static_cast<double>(f) / 60.0;
+      if (f != 0) return;
+      SDL_Event key{};
+      key.type = SDL_KEYUP;
+      key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+      push(key);
+    };
+    view.run(engine(), app, options);
+    options.screenshotAt.reset();
+    SurfacePtr shot(IMG_Load(file.c_str()));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(shot) << IMG_GetError();
+    EXPECT_EQ(shot->w, c.w * 480 == c.h * 800 ? c.w : 800);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+    for (const auto& [x, y] : {std::pair{0.5, 0.5}, std::pair{0.01, 0.01}, std::pair{0.99, 0.9}}) {
+      const int px = static_cast<int>(x * rgba->w), py = static_cast<int>(y * rgba->h);
+      const auto* p = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch + px * 4;
+      EXPECT_NEAR(p[0], 255.0 * (1 - 31.0 / 60), 4) << px << "," << py;
+      EXPECT_LT(p[1] + p[2], 8);
+    }
+    // Back to a scene with the red layer for the next case.
+    ASSERT_NE(engine().stage().runningScene(), scene);
+    layer->removeFromParent(false);
+    scene = Scene::create(engine(), "TestScene");
+    scene->addChild(layer);
+  }
+}
+
 TEST_F(WindowLoopTest, ClicksMapThroughTheLetterboxAtAnyWindowSize) {
   struct Case {
     int w, h;     // window size

@@ -17,9 +17,10 @@
 namespace ro::sdl {
 
 struct DrawStats {
-  std::size_t quads = 0;    // submitted
-  std::size_t skipped = 0;  // invisible, degenerate, off the canvas or without a texture
-  std::size_t batches = 0;  // SDL_RenderGeometry calls
+  std::size_t quads = 0;     // submitted
+  std::size_t skipped = 0;   // invisible, degenerate, off the canvas or without a texture
+  std::size_t batches = 0;   // SDL_RenderGeometry calls
+  std::size_t pictures = 0;  // parts drawn on a picture of their own and laid over the frame
 };
 
 class DrawListRenderer {
@@ -46,6 +47,10 @@ class DrawListRenderer {
   SDL_Texture* textureOf(const DrawQuad& quad);
   void append(const DrawQuad& quad);
   void flush();
+  // A picture of the list (see DrawPicture) is drawn on `picture_`, at the frame's own pixel
+  // scale so a blend in a large window stays sharp, and then laid over the frame.
+  void beginPicture(const DrawPicture& picture, Color3 clearColor);
+  void endPicture();
 
   SDL_Renderer* renderer_;
   std::shared_ptr<FontCache> fonts_;
@@ -60,6 +65,14 @@ class DrawListRenderer {
   std::vector<int> indices_;
   const Image* lastImage_ = nullptr;  // consecutive sprites of one image skip the lookup
   SDL_Texture* lastImageTexture_ = nullptr;
+
+  TexturePtr picture_;  // kept between frames, remade when the window's pixel size changes
+  int pictureW_ = 0, pictureH_ = 0;
+  bool inPicture_ = false;
+  float pictureOpacity_ = 1;
+  // Where the renderer cannot draw into a texture, a picture's quads draw straight onto the
+  // frame at its opacity: a blend of the quads rather than of the pictures, but a blend.
+  float fallbackAlpha_ = 1;
 };
 
 }  // namespace ro::sdl

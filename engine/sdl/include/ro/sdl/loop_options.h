@@ -41,6 +41,7 @@ struct LoopOptions {
 
 struct LoopResult {
   std::int64_t frames = 0;
+  std::int64_t presents = 0;  // pictures shown: one a frame, and repaints in the background
   std::int64_t ticks = 0;
   std::int64_t droppedTicks = 0;
   bool quitRequested = false;  // the window was closed (not the game's own end)
