@@ -23,11 +23,12 @@ bool startScene::init() {
 }
 
 void startScene::initGo(float) {
-  // Every level scene stores its own number when created, so only a damaged store gets here
-  // with something outside 1 … 10; then nothing opens and the empty launcher stays.
-  ro::ScenePtr level = createLevelScene(engine(), gameLevel);
-  if (!level) return;
-  engine().stage().replaceScene(std::move(level), ro::TransitionKind::Fade, kFadeSeconds);
+  // Every level scene stores its own number when created, so only a damaged or hand-edited
+  // store gets here with something outside 1 … 10. The empty launcher answers no key, so it
+  // must not stay: the player is taken to the level select to choose a level.
+  ro::ScenePtr next = createLevelScene(engine(), gameLevel);
+  if (!next) next = createLevelSelectScene(engine());
+  engine().stage().replaceScene(std::move(next), ro::TransitionKind::Fade, kFadeSeconds);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The launcher: an empty screen that reopens the level created last (`GAMELEVEL`), used by
-// the retry button of the game-over panel.
+// the retry button of the game-over panel. A stored number that names no level opens the
+// level select instead.
 #pragma once
 
 #include "ro/engine.h"

@@ -41,15 +41,20 @@ TEST_F(Launcher, IgnoresTapsAndKeys) {
 
 class LauncherOutOfRange : public Launcher, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LauncherOutOfRange, OpensNothingAndStays) {
+// A stored level that does not exist would strand the player on the empty launcher, where no
+// key works: the level select opens instead, after the same delay and fade.
+TEST_P(LauncherOutOfRange, OpensTheLevelSelectInstead) {
   open(GetParam());
-  p.step(300);
-  EXPECT_EQ(p.sceneName(), "startScene");
-  EXPECT_EQ(p.rec.count("scene startScene none 0.0"), 1u);
+  p.step(80);
+  EXPECT_NEAR(p.tickOf("scene Level1Scene fade 0.1"), 66, 1);
+  EXPECT_EQ(p.sceneName(), "Level1Scene");
   for (const auto& line : p.rec.lines) EXPECT_FALSE(line.starts_with("scene Game")) << line;
+  p.key(ro::Key::Escape);
+  p.step(70);
+  EXPECT_EQ(p.sceneName(), "MenuScene") << "and from there the back key works as ever";
 }
 
-INSTANTIATE_TEST_SUITE_P(GameLevels, LauncherOutOfRange, ::testing::Values(0, 11, -1));
+INSTANTIATE_TEST_SUITE_P(GameLevels, LauncherOutOfRange, ::testing::Values(0, 11, -1, 2147483647));
 
 }  // namespace
 }  // namespace game
