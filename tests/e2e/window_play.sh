@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays the real game in its window inside a virtual X display, as a player would: through the
-# loading screen and the menu into level 1, then, in a second run, the leaderboard from the
-# menu's rank button, closed by a click and by Escape, and Escape on the menu to quit.
+# loading screen and the menu into level 1 (with the window in the background for a while: a
+# click there must do nothing, and the window must repaint when uncovered) to the game over and
+# the retry's cross-fade, then, in a second run, the leaderboard from the menu's rank button,
+# closed by a click and by Escape, and Escape on the menu to quit.
 #
 #   window_play.sh GAME_BINARY [ASSET_DIR]
 #
@@ -118,6 +120,16 @@ press() {
   xdotool key "$1"
 }
 
+# Another window has the keyboard (here the root window: there is no window manager), so the
+# game is in the background; `window` is forgotten meanwhile so that nothing focuses it back.
+to_background() {
+  background_of=$window
+  window=""
+  xdotool windowfocus "$(xdotool search --maxdepth 0 '' 2>/dev/null | head -n 1)" 2>/dev/null
+  window=$background_of
+}
+to_foreground() { xdotool windowfocus "$window" 2>/dev/null; }
+
 shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "cannot take screenshot $1"; }
 
 # Mean brightness 0 … 255 of a screenshot.
@@ -152,6 +164,23 @@ step "loading screen"
 wait_until 15 stored "NEW=1" || fail "the menu never came (no NEW=1 in the progress file)"
 sleep 1.3  # the loading screen's 1.0 s fade; input is dropped while it runs
 shot menu
+menu_light=$(brightness)
+step "menu in the background: a click on the start button does nothing"
+to_background
+sleep 0.3
+tap 350 115
+sleep 0.5
+step "menu in the background: unmapped and mapped again, the window repaints"
+xdotool windowunmap "$window"
+sleep 0.3
+xdotool windowmap "$window"
+sleep 0.5
+repainted=$(brightness)
+[ "$repainted" -gt $((menu_light * 8 / 10)) ] ||
+  fail "the paused window was not repainted when uncovered (brightness $repainted, menu $menu_light)"
+to_foreground
+sleep 1.5
+stored "NEW2=1" && fail "a click made while the game was in the background opened the level select"
 step "menu: start button"
 tap 350 115
 wait_until 5 stored "NEW2=1" || fail "the start button did not open the level select"
@@ -176,6 +205,17 @@ wait_until 25 banner_shown ||
   fail "no banner at the bottom centre after the run ended (is the desktop bridge drawn by the window?)"
 shot banner
 game_gone && fail "the game ended by itself"
+step "level 1: the game-over panel, then the retry's cross-fade into the empty launcher"
+wait_until 5 stored "NHIGH_SCORE=0" || fail "no game-over panel (no NHIGH_SCORE=0) after the run"
+sleep 0.3
+panel_light=$(brightness)
+tap 470 92
+sleep 0.5
+fading_light=$(brightness)
+[ "$fading_light" -lt $((panel_light * 8 / 10)) ] && [ "$fading_light" -gt $((panel_light / 10)) ] ||
+  fail "halfway through the retry's cross-fade the picture is not halfway to black" \
+    "(brightness $fading_light, panel $panel_light)"
+wait_until 5 stored "TRY=2" || fail "the retry did not reopen level 1 (no TRY=2)"
 kill "$pid"
 wait "$pid" 2>/dev/null
 pid=""
