@@ -19,12 +19,12 @@
 #include "ro/bridge/desktop_bridge.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
-#include "ro/headless/clocks.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/sdl_context.h"
 #include "ro/sdl/sdl_sound.h"
 #include "ro/sdl/sdl_window.h"
+#include "ro/sdl/system_clock.h"
 #include "ro/sdl/text_measurer.h"
 #include "start_checks.h"
 #include "stderr_log.h"
@@ -82,7 +82,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   bridge::DesktopBridge bridge({.dataDir = *dataDir});
-  headless::SystemClock clock;
+  sdl::SystemClock clock;
   StderrLog log;
   sdl::SdlWindow window({.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen});
 

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "draw_target.h"
-#include "null_services.h"
+#include "ro/engine.h"
+#include "ro/null/null_services.h"
 #include "ro/scene.h"
 #include "ro/sdl/draw_renderer.h"
 #include "ro/sdl/handles.h"
@@ -145,8 +146,8 @@ void runSpriteScene(Engine& engine) {
 }
 
 void engineFrames(benchmark::State& state, const DrawTarget& target) {
-  NullPlatform platform(BenchAssets::root());
-  Engine& engine = platform.engine;
+  null::NullServices quiet;
+  Engine engine(BenchAssets::root(), quiet.services());
   runSpriteScene(engine);
   sdl::DrawListRenderer drawer(target.renderer.get(), BenchAssets::root(), nullptr);
   DrawList list;
@@ -162,8 +163,8 @@ void engineFrames(benchmark::State& state, const DrawTarget& target) {
 
 // The engine's own share of a frame: walking the tree into a draw list, no pixels.
 void buildDrawList(benchmark::State& state) {
-  NullPlatform platform(BenchAssets::root());
-  Engine& engine = platform.engine;
+  null::NullServices quiet;
+  Engine engine(BenchAssets::root(), quiet.services());
   runSpriteScene(engine);
   DrawList list;
   for (auto _ : state) {

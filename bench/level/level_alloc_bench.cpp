@@ -14,8 +14,9 @@
 #include "figure.h"
 #include "headless_game.h"
 #include "level_inspector.h"
-#include "null_services.h"
 #include "peak_moment.h"
+#include "ro/engine.h"
+#include "ro/null/null_services.h"
 #include "tick_by_tick.h"
 
 namespace ro::bench {
@@ -36,35 +37,35 @@ game::LevelLayer& levelOn(Stage& stage) {
 
 Counts countSteadyPlay(bool trace) {
   // Services that keep nothing, so the count is the engine's and the game's alone.
-  NullPlatform platform(RO_ASSET_DIR);
-  game::RoboOrchardApp app(platform.engine, 10);
+  null::NullServices quiet;
+  Engine engine(RO_ASSET_DIR, quiet.services());
+  game::RoboOrchardApp app(engine, 10);
   app.initContextAttributes();
   app.launchFinished();
   Counts c;
   bool held = false;
-  playTickByTick(platform.engine.stage(), checkerSchedule(10),
-                 [&](Stage& stage, const TickInput& input) {
-                   const std::int64_t nodes = platform.engine.liveNodeCount();
-                   const bool steadyCandidate = stage.tickIndex() >= 2 && !input.touchBegan;
-                   AllocationCount::setTracing(trace && steadyCandidate);
-                   AllocationCount::begin();
-                   stage.tick();
-                   const std::int64_t n = AllocationCount::end();
-                   AllocationCount::setTracing(false);
-                   if (input.touchBegan) held = true;
-                   if (input.touchEnded) held = false;
-                   if (Inspect::cleared(levelOn(stage))) return false;
-                   if (steadyCandidate && platform.engine.liveNodeCount() <= nodes) {
-                     ++c.steadyTicks;
-                     if (held) ++c.heldTicks;
-                     c.steadyAllocations += n;
-                     c.worstSteadyTick = std::max(c.worstSteadyTick, n);
-                   } else {
-                     ++c.makingTicks;
-                     c.makingAllocations += n;
-                   }
-                   return true;
-                 });
+  playTickByTick(engine.stage(), checkerSchedule(10), [&](Stage& stage, const TickInput& input) {
+    const std::int64_t nodes = engine.liveNodeCount();
+    const bool steadyCandidate = stage.tickIndex() >= 2 && !input.touchBegan;
+    AllocationCount::setTracing(trace && steadyCandidate);
+    AllocationCount::begin();
+    stage.tick();
+    const std::int64_t n = AllocationCount::end();
+    AllocationCount::setTracing(false);
+    if (input.touchBegan) held = true;
+    if (input.touchEnded) held = false;
+    if (Inspect::cleared(levelOn(stage))) return false;
+    if (steadyCandidate && engine.liveNodeCount() <= nodes) {
+      ++c.steadyTicks;
+      if (held) ++c.heldTicks;
+      c.steadyAllocations += n;
+      c.worstSteadyTick = std::max(c.worstSteadyTick, n);
+    } else {
+      ++c.makingTicks;
+      c.makingAllocations += n;
+    }
+    return true;
+  });
   return c;
 }
 

@@ -3,18 +3,37 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "null_services.h"
 #include "ro/action.h"
+#include "ro/engine.h"
+#include "ro/null/null_services.h"
 #include "ro/scene.h"
 #include "ro/sprite.h"
 
 namespace ro::bench {
 namespace {
+
+// Just the PNG signature and header: all the core reads to size an image.
+void writePngHeader(const std::filesystem::path& file, std::uint32_t w, std::uint32_t h) {
+  std::filesystem::create_directories(file.parent_path());
+  std::array<unsigned char, 33> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                         0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<unsigned char>(w >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
+  }
+  bytes[24] = 8;  // bit depth
+  bytes[25] = 6;  // RGBA
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // Three 32 × 32 frames in a temporary folder that goes when the process ends.
 class BenchAssets {
@@ -39,8 +58,8 @@ class BenchAssets {
 
 void BM_TickBusyScene(benchmark::State& state) {
   const int sprites = static_cast<int>(state.range(0));
-  NullPlatform platform(BenchAssets::root());
-  Engine& engine = platform.engine;
+  null::NullServices quiet;
+  Engine engine(BenchAssets::root(), quiet.services());
   auto scene = Scene::create(engine, "BenchScene");
   auto layer = Layer::create(engine);
   scene->addChild(layer);

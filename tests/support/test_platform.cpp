@@ -11,17 +11,12 @@ std::size_t Recorder::count(const std::string& line) const {
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-int MemoryStore::getInt(std::string_view key) {
-  auto it = values.find(key);
-  return it == values.end() ? 0 : it->second;
-}
-
-void MemoryStore::setInt(std::string_view key, int value) {
-  values[std::string(key)] = value;
+void RecordingStore::setInt(std::string_view key, int value) {
+  null::MemoryStore::setInt(key, value);
   rec_.add("set " + std::string(key) + " " + std::to_string(value));
 }
 
-void MemoryStore::flush() {
+void RecordingStore::flush() {
   ++flushes;
   rec_.add("flush");
 }
@@ -55,12 +50,6 @@ void RecordingBridge::submitScore(std::string_view id, int score) {
   rec_.add("bridge submitScore " + std::string(id) + " " + std::to_string(score));
 }
 void RecordingBridge::showLeaderboards() { rec_.add("bridge showLeaderboards"); }
-
-Size SimpleTextMeasurer::measure(const TextStyle& s) {
-  if (s.text.empty()) return {0, 0};
-  return {0.6f * s.fontSize * static_cast<float>(s.text.size()) + 2.0f * s.outlineWidth,
-          s.fontSize + 2.0f * s.outlineWidth};
-}
 
 std::filesystem::path repoAssets() { return RO_TEST_ASSET_DIR; }
 

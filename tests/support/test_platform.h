@@ -1,15 +1,19 @@
-// A small platform for tests that need an Engine without SDL: an in-memory store, services
-// that record what they are asked in one list of lines, a fixed clock and a simple text
-// measurer. Assets come from the repository's assets/ folder.
+// A small platform for tests that need an Engine without SDL: services that record what they
+// are asked in one list of lines (the store keeping its values in memory), beside the engine's
+// own fixed clock, estimated text measurer and ever-present view. Assets come from the
+// repository's assets/ folder.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ro/engine.h"
+#include "ro/null/estimated_text_measurer.h"
+#include "ro/null/fixed_clock.h"
+#include "ro/null/memory_store.h"
+#include "ro/null/null_services.h"
 
 namespace ro::test {
 
@@ -23,13 +27,12 @@ class Recorder {
   std::vector<std::string> lines;
 };
 
-class MemoryStore : public KeyValueStore {
+// The store in memory, noting every write and flush.
+class RecordingStore : public null::MemoryStore {
  public:
-  explicit MemoryStore(Recorder& rec) : rec_(rec) {}
-  int getInt(std::string_view key) override;
+  explicit RecordingStore(Recorder& rec) : rec_(rec) {}
   void setInt(std::string_view key, int value) override;
   void flush() override;
-  std::map<std::string, int, std::less<>> values;
   int flushes = 0;
 
  private:
@@ -64,12 +67,6 @@ class RecordingBridge : public Bridge {
   Recorder& rec_;
 };
 
-class FixedClock : public Clock {
- public:
-  std::int64_t nowSeconds() override { return seconds; }
-  std::int64_t seconds = 1000;
-};
-
 class RecordingLog : public Log {
  public:
   explicit RecordingLog(Recorder& rec) : rec_(rec) {}
@@ -79,21 +76,9 @@ class RecordingLog : public Log {
   Recorder& rec_;
 };
 
-// Width: 0.6 × size per character plus the outline on both sides; height: size + outline.
-class SimpleTextMeasurer : public TextMeasurer {
- public:
-  Size measure(const TextStyle& style) override;
-};
-
-class NullDisplay : public Display {
- public:
-  bool hasView() override { return true; }
-  void createView(std::string_view) override {}
-};
-
 std::filesystem::path repoAssets();
 
-// Everything above wired into one Engine.
+// The recording services above and the shared quiet ones, wired into one Engine.
 class TestPlatform {
  public:
   explicit TestPlatform(std::filesystem::path assets = repoAssets());
@@ -102,13 +87,13 @@ class TestPlatform {
   void ticks(int n);
 
   Recorder rec;
-  MemoryStore store{rec};
+  RecordingStore store{rec};
   RecordingSound sound{rec};
   RecordingBridge bridge{rec};
-  FixedClock clock;
+  null::FixedClock clock{1000};
   RecordingLog log{rec};
-  SimpleTextMeasurer text;
-  NullDisplay display;
+  null::EstimatedTextMeasurer text;
+  null::NullDisplay display;
 
  private:
   std::unique_ptr<Engine> engine_;

@@ -1,22 +1,16 @@
 #include "ro/headless/headless_platform.h"
 
-#include "ro/headless/clocks.h"
+#include "ro/null/fixed_clock.h"
 #include "ro/sdl/offscreen_canvas.h"
+#include "ro/sdl/system_clock.h"
 #include "ro/sdl/text_measurer.h"
 
 namespace ro::headless {
 
-// Nothing to open: the application's "create a view" step finds one already there.
-class HeadlessPlatform::NoDisplay final : public Display {
- public:
-  bool hasView() override { return true; }
-  void createView(std::string_view) override {}
-};
-
 namespace {
 std::unique_ptr<Clock> makeClock(const std::optional<std::int64_t>& seconds) {
-  if (seconds) return std::make_unique<FixedClock>(*seconds);
-  return std::make_unique<SystemClock>();
+  if (seconds) return std::make_unique<null::FixedClock>(*seconds);
+  return std::make_unique<sdl::SystemClock>();
 }
 }  // namespace
 
@@ -30,9 +24,8 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       clock_(makeClock(options.clock)),
       log_(trace_),
       text_(std::make_unique<sdl::SdlTextMeasurer>(fonts_)),
-      display_(std::make_unique<NoDisplay>()),
       engine_(std::make_unique<Engine>(
-          options.assets, Services{sound_, store_, bridge_, *clock_, log_, *text_, *display_})) {
+          options.assets, Services{sound_, store_, bridge_, *clock_, log_, *text_, display_})) {
   trace_.attach(engine_->stage());
 }
 

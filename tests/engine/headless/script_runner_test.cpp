@@ -1,6 +1,8 @@
 // Running scripts against a small application: input timing, quitting, the background, the
-// store commands and dumps.
+// store commands, dumps and the clock a run reads.
 #include "ro/headless/script_runner.h"
+
+#include <ctime>
 
 #include "headless_fixture.h"
 #include "ro/scene.h"
@@ -131,6 +133,18 @@ TEST_F(HeadlessTest, StoreListsWhatAnEarlierRunLeft) {
   std::ostringstream err;
   EXPECT_EQ(runScript(parseScript("store"), "s", *platform, app, err), 0);
   EXPECT_EQ(lines(), (Lines{"0 stored LV1CLEAR 1", "0 stored TRY 3"}));
+}
+
+// --clock makes a run repeat; without it the game is seeded from the real time, as in the window.
+TEST_F(HeadlessTest, TheClockIsTheGivenSecondOrElseTheWallClock) {
+  EXPECT_EQ(engine().clock().nowSeconds(), 1000);
+  platform.reset();
+  platform = std::make_unique<HeadlessPlatform>(
+      HeadlessOptions{.assets = assets.path(), .dataDir = data.path(), .clock = std::nullopt}, out);
+  const std::int64_t before = std::time(nullptr);
+  const std::int64_t now = engine().clock().nowSeconds();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 TEST_F(ScriptRunnerTest, AnEmptyStoreListsNothing) { EXPECT_EQ(run("store"), Lines{}); }

@@ -1,15 +1,16 @@
 // An engine without a window, sound or files, for running level scenes inside the checker: an
-// in-memory store that notes the tick of every write, a fixed clock, and services that do nothing.
+// in-memory store that notes the tick of every write, and the engine's do-nothing services with
+// the clock stopped at a given second.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ro/engine.h"
+#include "ro/null/null_services.h"
 
 namespace course_check {
 
@@ -28,14 +29,9 @@ class QuietPlatform {
 
  private:
   class Store;
-  class Silent;
-  class FixedClock;
-  class Measurer;
 
+  ro::null::NullServices quiet_;
   std::unique_ptr<Store> store_;
-  std::unique_ptr<Silent> silent_;
-  std::unique_ptr<FixedClock> clock_;
-  std::unique_ptr<Measurer> text_;
   std::unique_ptr<ro::Engine> engine_;
 };
 

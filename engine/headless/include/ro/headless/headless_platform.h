@@ -13,6 +13,7 @@
 #include "ro/file_store.h"
 #include "ro/headless/trace.h"
 #include "ro/headless/tracing_services.h"
+#include "ro/null/null_services.h"
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/sdl_context.h"
 
@@ -49,8 +50,6 @@ class HeadlessPlatform {
   std::optional<std::string> screenshot(const std::filesystem::path& file);
 
  private:
-  class NoDisplay;
-
   sdl::SdlContext sdl_;  // images and fonts only: no video or audio device is opened
   std::shared_ptr<sdl::FontCache> fonts_;
   Trace trace_;
@@ -61,7 +60,7 @@ class HeadlessPlatform {
   std::unique_ptr<Clock> clock_;
   TracingLog log_;
   std::unique_ptr<TextMeasurer> text_;
-  std::unique_ptr<Display> display_;
+  null::NullDisplay display_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<sdl::OffscreenCanvas> canvas_;  // made at the first screenshot
 };
