@@ -1,5 +1,6 @@
 // The small interfaces through which the engine and the game reach the outside world.
-// Each has a real implementation (SDL, file system) and a recording one (headless runs).
+// Each has a real implementation (SDL, file system), a recording one (headless runs) and a
+// do-nothing one (engine/null, for tests, benchmarks and the course checker).
 #pragma once
 
 #include <cstdint>
