@@ -1,13 +1,14 @@
 # The two commands of the README, and the steps they are made of.
 BUILD ?= build/release
+PLAY_BUILD ?= build/play
 ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: play test deps-play deps-test build build-asan check check-asan fuzz clean
+.PHONY: play test deps-play deps-test build build-play build-asan check check-asan fuzz clean
 
-play: deps-play build
-	./$(BUILD)/main/robo-orchard $(ARGS)
+play: deps-play build-play
+	$(PLAY_BUILD)/main/robo-orchard $(ARGS)
 
 test: deps-test build check build-asan check-asan fuzz
 
@@ -20,6 +21,12 @@ deps-test:
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The game alone, in its own folder: it configures with the play packages only.
+build-play:
+	cmake -S . -B $(PLAY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF
+	cmake --build $(PLAY_BUILD) -j $(JOBS) --target robo-orchard
 
 check:
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
