@@ -5,12 +5,13 @@ ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: play test deps-play deps-test build build-play build-asan check check-asan fuzz clean
+.PHONY: play test deps-play deps-test build build-play build-asan check check-play check-asan fuzz \
+  clean
 
 play: deps-play build-play
 	$(PLAY_BUILD)/main/robo-orchard $(ARGS)
 
-test: deps-test build check build-asan check-asan fuzz
+test: deps-test build check check-play build-asan check-asan fuzz
 
 deps-play:
 	tools/install-deps.sh play
@@ -30,6 +31,10 @@ build-play:
 
 check:
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+# `make play` in a fresh copy with the test-only packages hidden (tools/check-play-build.sh).
+check-play:
+	JOBS=$(JOBS) tools/check-play-build.sh
 
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF
