@@ -1,18 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs to build, play and test, skipping those present.
-# Usage: tools/install-deps.sh [play|test]
+# Installs the Debian packages the game needs, skipping those present. This is the one list of
+# them: the play build needs only the first part; tools/check-play-build.sh reads the second part
+# to prove that.
+# Usage: tools/install-deps.sh [play|test]          install what playing / testing needs
+#        tools/install-deps.sh --list play|test-only|test   print that list, one a line
 set -euo pipefail
 
-purpose="${1:-test}"
-packages=(
+# Configuring, building and running the game (tests, benchmarks and fuzzers off).
+play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcli11-dev
 )
-if [[ "$purpose" == "test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang
-    libclang-rt-dev)
+# Only the tests, benchmarks, fuzzers (clang) and the window tests under Xvfb.
+test_only_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick clang libclang-rt-dev
+)
+
+usage() {
+  echo "usage: $0 [play|test] | --list play|test-only|test" >&2
+  exit 2
+}
+
+# Fills `packages` with the list named by $1.
+select_list() {
+  case "$1" in
+    play) packages=("${play_packages[@]}") ;;
+    test-only) packages=("${test_only_packages[@]}") ;;
+    test) packages=("${play_packages[@]}" "${test_only_packages[@]}") ;;
+    *) usage ;;
+  esac
+}
+
+if [[ "${1:-}" == "--list" ]]; then
+  (($# == 2)) || usage
+  select_list "$2"
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
+(($# <= 1)) || usage
+purpose="${1:-test}"
+[[ "$purpose" == play || "$purpose" == test ]] || usage
+select_list "$purpose"
 
 missing=()
 for p in "${packages[@]}"; do
