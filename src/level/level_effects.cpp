@@ -3,6 +3,7 @@
 
 #include "level/level_actions.h"
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "ro/action.h"
 #include "ro/sprite.h"
 
@@ -26,39 +27,40 @@ void LevelLayer::playEffect(std::string_view path) {
 }
 
 void LevelLayer::targetCenter() {
-  const auto shooter = childByTag(1);
+  const auto shooter = childByTag(level_node::kShooter);
   auto aim = ro::Sprite::create(engine(), "pixel.png");
   if (shooter) aim->setPosition(shooter->position());
   aim->setColor({0, 0, 0});
   aim->setVisible(false);
-  addChild(aim, 11, 2);
+  addChild(aim, 11, level_node::kAimPoint);
   targetCenter2();
 }
 
 void LevelLayer::targetCenter2() {
-  const auto aim = childByTag(2);
+  const auto aim = childByTag(level_node::kAimPoint);
   if (!aim) return;
   const ro::Vec2 a = aim->position();
   auto crosshair = ro::Sprite::create(engine(), "ball3.png");
   crosshair->setPosition(offset(a.x, -0.1), offset(a.y, 0.1));
   crosshair->setColor({0, 0, 0});
   crosshair->setOpacity(255);
-  addChild(crosshair, 11, 3);
+  addChild(crosshair, 11, level_node::kCrosshair);
 }
 
 void LevelLayer::initHit() {
-  if (const auto shooter = childByTag(1)) hitFlash(*this, engine(), shooter->position(), 0.5f);
+  if (const auto shooter = childByTag(level_node::kShooter))
+    hitFlash(*this, engine(), shooter->position(), 0.5f);
 }
 
 void LevelLayer::initHit2() {
-  if (const auto shooter = childByTag(1)) {
+  if (const auto shooter = childByTag(level_node::kShooter)) {
     const ro::Vec2 p = shooter->position();
     hitFlash(*this, engine(), {p.x - 15, p.y}, 0.7f);
   }
 }
 
 void LevelLayer::initSnow(float) {
-  const auto ball = childByTag(113);
+  const auto ball = childByTag(level_node::kClearBall);
   if (!ball || !effectLayer) return;
   const long x = lrand48() % 800 + 1;
   const long kind = lrand48() % 4;

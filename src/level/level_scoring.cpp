@@ -3,6 +3,7 @@
 
 #include "level/level_actions.h"
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "ro/action.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
@@ -32,19 +33,19 @@ void LevelLayer::setLabelText(int tag, const std::string& text) {
   }
 }
 
-void LevelLayer::showScore() { setLabelText(105, formatted("%d", score)); }
+void LevelLayer::showScore() { setLabelText(level_node::kScoreLabel, formatted("%d", score)); }
 
 void LevelLayer::showScore2() {
-  setLabelText(109, formatted("%d", score));
+  setLabelText(level_node::kPanelRunScoreLabel, formatted("%d", score));
   // An equal score is written again; only a lower one leaves the stored best alone.
   if (score >= bestScore) saved.write(level.bestScoreKey, score);
   bestScore = saved.read(level.bestScoreKey);
-  setLabelText(108, formatted("%d", bestScore));
+  setLabelText(level_node::kPanelBestScoreLabel, formatted("%d", bestScore));
 }
 
 void LevelLayer::showTry() {
   tryCount = saved.writeAndReadBack(progress::kTry, tryCount + 1);
-  setLabelText(107, formatted("ATTEMPT %d", tryCount));
+  setLabelText(level_node::kAttemptLabel, formatted("ATTEMPT %d", tryCount));
 }
 
 void LevelLayer::appleAni(ro::Vec2 position) {
@@ -95,7 +96,7 @@ void LevelLayer::checkClear(float) {
   cleared = true;
   engine().bridge().showBanner();
   saved.write(level.clearKey, 1);
-  if (const auto shooter = childByTag(1)) {
+  if (const auto shooter = childByTag(level_node::kShooter)) {
     auto face = ro::Sprite::create(engine(), "smile.png");
     face->setPosition(shooter->position());
     face->setVisible(true);
@@ -117,8 +118,9 @@ SpritePtr addPanelPiece(LevelLayer& layer, ro::Engine& engine, std::string_view 
 
 void LevelLayer::initClear(float) {
   addPanelPiece(*this, engine(), "menu/gameclear.png", {400, 240});
-  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, 110);
-  const auto next = addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, 112);
+  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton);
+  const auto next =
+      addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kNextLevelButton);
   if (level.nextLevel == 0) next->setOpacity(77);  // the last level: shown, but leads nowhere
   const auto title = addPanelPiece(*this, engine(), "menu/levelcomplete.png", {400, 240});
   title->runAction(blinkForever(0.5));
@@ -128,8 +130,8 @@ void LevelLayer::initClear(float) {
 
 void LevelLayer::initGameOver(float) {
   addPanelPiece(*this, engine(), "menu/gameover.png", {400, 240});
-  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, 110);
-  addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, 111);
+  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton);
+  addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kRetryButton);
   showScore2();
 }
 

@@ -4,6 +4,7 @@
 #include "app/screens.h"
 #include "level/level_actions.h"
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "levels/asset_sets.h"
 #include "ro/action.h"
 #include "ro/label.h"
@@ -98,7 +99,7 @@ void LevelLayer::rewardData() {
 void LevelLayer::initTarget() {
   auto shooter = ro::Sprite::create(engine(), "image/target/robot/a_0.png");
   shooter->setPosition(300, 240);
-  addChild(shooter, 10, 1);
+  addChild(shooter, 10, level_node::kShooter);
   shooter->runAction(ro::repeatForever(
       ro::animate(frameImages(engine(), "image/target/robot/a_%d.png", 2), 0.15)));
   targetCenter();
@@ -108,18 +109,18 @@ void LevelLayer::initBG() {
   auto first = ro::Sprite::create(engine(), backgroundImage);
   first->setAnchor({0, 0});
   first->setPosition(0, 0);
-  addChild(first, 0, 101);
+  addChild(first, 0, level_node::kFirstBackground);
   first->runAction(ro::tagged(
       ro::repeatForever(ro::sequence({ro::moveTo(13.0, {-800, 0}), ro::moveTo(0.0, {0, 0})})),
-      1000));
+      level_action::kFirstBackgroundScroll));
 
   auto second = ro::Sprite::create(engine(), backgroundImage);
   second->setAnchor({0, 0});
   second->setPosition(800, 0);
-  addChild(second, 0, 102);
+  addChild(second, 0, level_node::kSecondBackground);
   second->runAction(ro::tagged(
       ro::repeatForever(ro::sequence({ro::moveTo(13.0, {0, 0}), ro::moveTo(0.0, {800, 0})})),
-      1001));
+      level_action::kSecondBackgroundScroll));
 
   if (theme) {
     auto moon = ro::Sprite::create(engine(), "image/bg/moon.png");
@@ -130,7 +131,8 @@ void LevelLayer::initBG() {
 }
 
 void LevelLayer::initCheck() {
-  const std::pair<int, ro::Vec2> zones[] = {{100, {-100, 0}}, {104, {248, 0}}};
+  const std::pair<int, ro::Vec2> zones[] = {{level_node::kLeftCheckZone, {-100, 0}},
+                                            {level_node::kShooterCheckZone, {248, 0}}};
   for (const auto& [tag, at] : zones) {
     auto zone = ro::Sprite::create(engine(), "image/check.png");
     zone->setAnchor({0, 0});
@@ -143,15 +145,15 @@ void LevelLayer::initCheck() {
 void LevelLayer::initScore() {
   auto scoreLabel = makeLabel(engine(), 50, 5);
   scoreLabel->setPosition(80, 420);
-  addChild(scoreLabel, 100, 105);
+  addChild(scoreLabel, 100, level_node::kScoreLabel);
 
   auto runScore = makeLabel(engine(), 15, 2);
   runScore->setPosition(392, 231);
-  addChild(runScore, 1700, 109);
+  addChild(runScore, 1700, level_node::kPanelRunScoreLabel);
 
   auto best = makeLabel(engine(), 15, 2);
   best->setPosition(392, 160);
-  addChild(best, 1700, 108);
+  addChild(best, 1700, level_node::kPanelBestScoreLabel);
 
   showScore();
 }
@@ -167,7 +169,7 @@ void LevelLayer::anyWhere() {
   auto prompt = ro::Sprite::create(engine(), "image/anywhere.png");
   prompt->setPosition(400, 240);
   prompt->setVisible(true);
-  addChild(prompt, 1000, 106);
+  addChild(prompt, 1000, level_node::kStartPrompt);
   prompt->runAction(blinkForever(0.7));
 }
 
@@ -175,7 +177,7 @@ void LevelLayer::initTry() {
   auto attempt = makeLabel(engine(), 25, 3);
   attempt->setPosition(400, 423);
   attempt->setVisible(true);
-  addChild(attempt, 100, 107);
+  addChild(attempt, 100, level_node::kAttemptLabel);
   showTry();
 }
 
@@ -183,7 +185,7 @@ void LevelLayer::initBall() {
   auto ball = ro::Sprite::create(engine(), "image/pok.png");
   ball->setPosition(0, -10);
   ball->setVisible(false);
-  addChild(ball, 500, 113);
+  addChild(ball, 500, level_node::kClearBall);
   ball->runAction(
       ro::repeatForever(ro::sequence({ro::moveTo(0.5, {800, -10}), ro::moveTo(0.5, {0, -10})})));
 }

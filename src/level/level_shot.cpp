@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "level/level_actions.h"
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "levels/asset_sets.h"
 #include "levels/level_factory.h"
 #include "ro/action.h"
@@ -33,10 +34,11 @@ bool LevelLayer::onTouchBegan(const ro::Touch& touch) {
   touchState = 1;
   if (canShoot) shoot();
 
-  if (const auto prompt = childByTag(106); prompt && prompt->boundingBox().contains(at)) {
+  if (const auto prompt = childByTag(level_node::kStartPrompt);
+      prompt && prompt->boundingBox().contains(at)) {
     scheduleOnce("defaultPipe", 0.01, [this](float dt) { defaultPipe(dt); });
     prompt->removeFromParent(true);
-    if (const auto attempt = childByTag(107)) attempt->setVisible(false);
+    if (const auto attempt = childByTag(level_node::kAttemptLabel)) attempt->setVisible(false);
   }
   answerButtons(at);
   return true;
@@ -46,7 +48,7 @@ void LevelLayer::onTouchEnded(const ro::Touch&) { touchState = 0; }
 
 void LevelLayer::shoot() {
   playEffect("Sounds/swish-5.wav");
-  if (const auto crosshair = childByTag(3)) initMark(crosshair->position());
+  if (const auto crosshair = childByTag(level_node::kCrosshair)) initMark(crosshair->position());
 
   // A pipe hit loses the run, but the rest of the shot still counts.
   for (const SpritePtr& head : pipeHeads) obbDefaultPipeHead(head);
@@ -69,7 +71,7 @@ bool LevelLayer::collectStruck(SpriteList& list, bool gold) {
   struck.clear();
   for (const SpritePtr& apple : list) {
     if (!shotOverlaps(*apple, kAppleBox)) continue;
-    if (const auto crosshair = childByTag(3)) crosshair->setColor({255, 0, 0});
+    if (const auto crosshair = childByTag(level_node::kCrosshair)) crosshair->setColor({255, 0, 0});
     scheduleOnce("resetColor", 0.3, [this](float dt) { resetColor(dt); });
     apple->removeFromParent(true);
     if (gold) scheduleOnce("checkClear", 1.0, [this](float dt) { checkClear(dt); });
@@ -81,17 +83,20 @@ bool LevelLayer::collectStruck(SpriteList& list, bool gold) {
 
 void LevelLayer::answerButtons(ro::Vec2 at) {
   ro::Stage& stage = engine().stage();
-  if (const auto retry = childByTag(111); retry && retry->boundingBox().contains(at)) {
+  if (const auto retry = childByTag(level_node::kRetryButton);
+      retry && retry->boundingBox().contains(at)) {
     stage.replaceScene(createStartScene(engine()), ro::TransitionKind::CrossFade, 1.0);
     playEffect(kButtonSound);
     retry->setOpacity(77);
   }
-  if (const auto menu = childByTag(110); menu && menu->boundingBox().contains(at)) {
+  if (const auto menu = childByTag(level_node::kMenuButton);
+      menu && menu->boundingBox().contains(at)) {
     stage.replaceScene(createLevelSelectScene(engine()), ro::TransitionKind::CrossFade, 1.0);
     playEffect(kButtonSound);
     menu->setOpacity(77);
   }
-  if (const auto next = childByTag(112); next && cleared && next->boundingBox().contains(at)) {
+  if (const auto next = childByTag(level_node::kNextLevelButton);
+      next && cleared && next->boundingBox().contains(at)) {
     if (level.nextLevel != 0) {
       stage.replaceScene(createLevelScene(engine(), level.nextLevel), ro::TransitionKind::Fade,
                          1.0);
@@ -115,14 +120,15 @@ void LevelLayer::testObstacle(ro::Sprite& sprite) {
   initHit();
   sprite.setOpacity(100);
   if (level.blinksCrosshairOnPipeHit) {
-    if (const auto crosshair = childByTag(3)) crosshair->runAction(blinkForever(0.5));
+    if (const auto crosshair = childByTag(level_node::kCrosshair))
+      crosshair->runAction(blinkForever(0.5));
   }
 }
 
 // Both boxes are rebuilt for every test: the shot's 1 × 1 square at the aim point, and the
 // tested node's rectangle from its lower-left corner, each carried into scene space.
 bool LevelLayer::shotOverlaps(const ro::Node& node, ro::Size size) {
-  const auto aim = childByTag(2);
+  const auto aim = childByTag(level_node::kAimPoint);
   if (!aim) return false;
   setBox(appleBox, node, {{{0, 0}, {size.w, 0}, {size.w, size.h}, {0, size.h}}});
   setBox(beamBox, *aim, {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}});
@@ -145,7 +151,7 @@ void LevelLayer::resetMark(ro::Node& mark) {
 }
 
 void LevelLayer::resetColor(float) {
-  if (const auto crosshair = childByTag(3)) crosshair->setColor({0, 0, 0});
+  if (const auto crosshair = childByTag(level_node::kCrosshair)) crosshair->setColor({0, 0, 0});
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The per-frame update: the robot's flight, the course's scroll, pieces leaving at the left and
 // apples reaching the robot. Everything here counts in frames and ignores the elapsed time.
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "ro/sprite.h"
 
 namespace game {
@@ -14,7 +15,7 @@ void LevelLayer::update(float) {
   moveShooter();
   scrollCourse();
 
-  if (const auto leftZone = childByTag(100)) {
+  if (const auto leftZone = childByTag(level_node::kLeftCheckZone)) {
     const ro::Rect zone = leftZone->boundingBox();
     removeOneAtZone(pipeHeads, zone, &LevelLayer::resetDefaultPipeHead);
     removeOneAtZone(pipeBodies, zone, &LevelLayer::resetDefaultPipeBody);
@@ -33,7 +34,7 @@ void LevelLayer::update(float) {
 }
 
 void LevelLayer::moveShooter() {
-  const auto shooter = childByTag(1);
+  const auto shooter = childByTag(level_node::kShooter);
   if (!shooter) return;
   const ro::Vec2 p = shooter->position();
   float base = p.y;
@@ -56,10 +57,10 @@ void LevelLayer::moveShooter() {
     }
   }
 
-  const auto aim = childByTag(2);
+  const auto aim = childByTag(level_node::kAimPoint);
   if (!aim) return;
   aim->setPosition(shooter->position());
-  if (const auto crosshair = childByTag(3)) {
+  if (const auto crosshair = childByTag(level_node::kCrosshair)) {
     const ro::Vec2 a = aim->position();
     crosshair->setPosition(a.x - 0.5f, static_cast<float>(static_cast<double>(a.y) + 0.4));
   }
@@ -77,8 +78,10 @@ void LevelLayer::scrollCourse() {
   }
   // The run is over: nothing more may start, and the background stands still.
   unschedule("defaultPipe");
-  if (const auto first = childByTag(101)) first->stopActionByTag(1000);
-  if (const auto second = childByTag(102)) second->stopActionByTag(1001);
+  if (const auto first = childByTag(level_node::kFirstBackground))
+    first->stopActionByTag(level_action::kFirstBackgroundScroll);
+  if (const auto second = childByTag(level_node::kSecondBackground))
+    second->stopActionByTag(level_action::kSecondBackgroundScroll);
 }
 
 // One piece per list per frame: the last one in list order that touches the zone.
@@ -93,8 +96,8 @@ void LevelLayer::removeOneAtZone(const SpriteList& list, const ro::Rect& zone,
 
 void LevelLayer::checkApplesAtZones(const SpriteList& list, int kind,
                                     void (LevelLayer::*remover)(const SpritePtr&)) {
-  const auto leftZone = childByTag(100);
-  const auto shooterZone = childByTag(104);
+  const auto leftZone = childByTag(level_node::kLeftCheckZone);
+  const auto shooterZone = childByTag(level_node::kShooterCheckZone);
   SpritePtr candidate;
   for (const SpritePtr& sprite : list) {
     const ro::Rect box = sprite->boundingBox();
@@ -116,7 +119,7 @@ void LevelLayer::startGameOver(bool withAlert) {
   // first loss.
   scheduleOnce("initGameOver", 1.0, [this](float dt) { initGameOver(dt); });
   if (withAlert) allert();
-  if (const auto shooter = childByTag(1)) {
+  if (const auto shooter = childByTag(level_node::kShooter)) {
     auto marker = ro::Sprite::create(engine(), "ong.png");
     marker->setPosition(shooter->position());
     marker->setVisible(true);

@@ -66,7 +66,7 @@ class LevelOneClear : public ::testing::Test {
 
 TEST_F(LevelOneClear, TheShotCollectsTheGoldApple) {
   EXPECT_EQ(Inspect::score(run.layer()), 1);
-  EXPECT_EQ(labelText(105), "1");
+  EXPECT_EQ(labelText(level_node::kScoreLabel), "1");
   EXPECT_TRUE(Inspect::goldApples(run.layer()).empty());
   EXPECT_EQ(apple->parent(), nullptr);
   EXPECT_TRUE(recordedInOrder({"sound Sounds/swish-5.wav", "sound Sounds/sfx_exp_various3.wav"}));
@@ -82,10 +82,10 @@ TEST_F(LevelOneClear, TheShotCollectsTheGoldApple) {
   const auto flash = run.sprites("hit.png");
   ASSERT_EQ(flash.size(), 1u);
   EXPECT_FLOAT_EQ(flash[0]->scaleX(), 0.7f);
-  EXPECT_EQ(run.node(3)->color(), (ro::Color3{255, 0, 0}));
+  EXPECT_EQ(run.node(level_node::kCrosshair)->color(), (ro::Color3{255, 0, 0}));
 
   run.tick(18);
-  EXPECT_EQ(run.node(3)->color(), (ro::Color3{0, 0, 0}));
+  EXPECT_EQ(run.node(level_node::kCrosshair)->color(), (ro::Color3{0, 0, 0}));
   EXPECT_TRUE(run.sprites("image/goldAni/a_0.png").empty());
   EXPECT_TRUE(run.sprites("image/goldAni/a_1.png").empty());
 }
@@ -111,7 +111,7 @@ TEST_F(LevelOneClear, OneSecondLaterTheLevelIsClear) {
   ASSERT_EQ(face.size(), 1u);
   EXPECT_EQ(face[0]->zOrder(), 77);
   EXPECT_FLOAT_EQ(face[0]->position().y, run.shooter().y);
-  const auto ball = run.node(113);
+  const auto ball = run.node(level_node::kClearBall);
   ASSERT_NE(ball, nullptr);
   EXPECT_FALSE(ball->visible());
 
@@ -128,8 +128,8 @@ TEST_F(LevelOneClear, OneSecondLaterTheLevelIsClear) {
 
 TEST_F(LevelOneClear, TwoSecondsLaterTheClearPanelShowsTheScores) {
   tickUntil(kShotTick + 119);
-  EXPECT_EQ(run.node(112), nullptr);
-  EXPECT_EQ(labelText(109), "");
+  EXPECT_EQ(run.node(level_node::kNextLevelButton), nullptr);
+  EXPECT_EQ(labelText(level_node::kPanelRunScoreLabel), "");
   run.tick();
   for (const char* image :
        {"menu/gameclear.png", "menu/menu2.png", "menu/start2.png", "menu/levelcomplete.png"}) {
@@ -137,11 +137,11 @@ TEST_F(LevelOneClear, TwoSecondsLaterTheClearPanelShowsTheScores) {
     ASSERT_EQ(pieces.size(), 1u) << image;
     EXPECT_EQ(pieces[0]->zOrder(), 1000);
   }
-  EXPECT_FLOAT_EQ(run.node(110)->position().x, 323);
-  EXPECT_EQ(run.node(112)->opacity(), 255);
-  EXPECT_EQ(run.node(111), nullptr);
-  EXPECT_EQ(labelText(109), "1");
-  EXPECT_EQ(labelText(108), "1");
+  EXPECT_FLOAT_EQ(run.node(level_node::kMenuButton)->position().x, 323);
+  EXPECT_EQ(run.node(level_node::kNextLevelButton)->opacity(), 255);
+  EXPECT_EQ(run.node(level_node::kRetryButton), nullptr);
+  EXPECT_EQ(labelText(level_node::kPanelRunScoreLabel), "1");
+  EXPECT_EQ(labelText(level_node::kPanelBestScoreLabel), "1");
   EXPECT_EQ(run.storeValue("NHIGH_SCORE"), 1);
   EXPECT_TRUE(recordedInOrder({"set NHIGH_SCORE 1", "flush", "sound Sounds/item.wav"}));
 
@@ -162,7 +162,7 @@ TEST_F(LevelOneClear, TheNextButtonOpensLevelTwo) {
   EXPECT_DOUBLE_EQ(run.stage().transition()->seconds, 1.0);
   EXPECT_EQ(run.stage().transition()->from, run.scene());
   EXPECT_EQ(countSinceShot("sound Sounds/sfx_menu_move4.wav"), 1u);
-  EXPECT_EQ(run.node(112)->opacity(), 77);
+  EXPECT_EQ(run.node(level_node::kNextLevelButton)->opacity(), 77);
 }
 
 TEST_F(LevelOneClear, TheShineShowerFallsFromTheTopEdgeInFourSizes) {

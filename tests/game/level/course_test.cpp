@@ -29,8 +29,8 @@ TEST(CourseStart, TappingThePromptShootsAndBuildsTheCourseOneTickLater) {
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0]->color(), (ro::Color3{255, 255, 255}));
   EXPECT_EQ(marks[0]->zOrder(), 2);
-  EXPECT_EQ(run.node(106), nullptr);
-  EXPECT_FALSE(run.node(107)->visible());
+  EXPECT_EQ(run.node(level_node::kStartPrompt), nullptr);
+  EXPECT_FALSE(run.node(level_node::kAttemptLabel)->visible());
   EXPECT_TRUE(Inspect::pipeBodies(run.layer()).empty());
 
   run.tick();
@@ -72,8 +72,8 @@ TEST(CourseStart, ATapOutsideThePromptShootsButStartsNothing) {
   run.tap({900, 240});
   run.tick(10);
   EXPECT_TRUE(run.rec().contains("sound Sounds/swish-5.wav"));
-  EXPECT_NE(run.node(106), nullptr);
-  EXPECT_TRUE(run.node(107)->visible());
+  EXPECT_NE(run.node(level_node::kStartPrompt), nullptr);
+  EXPECT_TRUE(run.node(level_node::kAttemptLabel)->visible());
   EXPECT_TRUE(Inspect::pipeBodies(run.layer()).empty());
 }
 

@@ -60,11 +60,11 @@ TEST(MissedApple, TheAppleFallsTheScreenFlashesAndThePanelFollows) {
   // next frame's update stops it.
   const float headX = Inspect::pipeHeads(run.layer())[0]->position().x;
   run.tick();
-  const float bgX = run.node(101)->position().x;
+  const float bgX = run.node(level_node::kFirstBackground)->position().x;
   const float y = run.shooter().y;
   run.tick(29);
   EXPECT_FLOAT_EQ(Inspect::pipeHeads(run.layer())[0]->position().x, headX);
-  EXPECT_FLOAT_EQ(run.node(101)->position().x, bgX);
+  EXPECT_FLOAT_EQ(run.node(level_node::kFirstBackground)->position().x, bgX);
   EXPECT_FLOAT_EQ(run.shooter().y, y);
   EXPECT_LT(falling[0]->position().y, 225);
   EXPECT_TRUE(run.sprites("image/white.png").empty());
@@ -73,10 +73,10 @@ TEST(MissedApple, TheAppleFallsTheScreenFlashesAndThePanelFollows) {
   EXPECT_TRUE(run.sprites("menu/gameover.png").empty());
   run.tick();
   EXPECT_EQ(run.sprites("menu/gameover.png").size(), 1u);
-  EXPECT_EQ(run.node(110)->zOrder(), 1000);
-  EXPECT_EQ(run.node(111)->zOrder(), 1000);
-  EXPECT_EQ(run.node(112), nullptr);
-  EXPECT_EQ(labelText(run, 109), "0");
+  EXPECT_EQ(run.node(level_node::kMenuButton)->zOrder(), 1000);
+  EXPECT_EQ(run.node(level_node::kRetryButton)->zOrder(), 1000);
+  EXPECT_EQ(run.node(level_node::kNextLevelButton), nullptr);
+  EXPECT_EQ(labelText(run, level_node::kPanelRunScoreLabel), "0");
 }
 
 TEST(PipeHit, LosesTheRunAtOnceAndShowsThePanelASecondLater) {
@@ -105,9 +105,10 @@ TEST(PipeHit, LosesTheRunAtOnceAndShowsThePanelASecondLater) {
   EXPECT_EQ(run.sprites("image/red.png").size(), 1u);
   EXPECT_EQ(run.sprites("ong.png").size(), 1u);
   EXPECT_FALSE(Inspect::canShoot(run.layer()));
-  EXPECT_EQ(run.node(3)->actionCount(), 0u);  // level 1 does not blink the crosshair
-  EXPECT_EQ(run.node(101)->actionCount(), 0u);
-  EXPECT_EQ(run.node(102)->actionCount(), 0u);
+  // Level 1 does not blink the crosshair.
+  EXPECT_EQ(run.node(level_node::kCrosshair)->actionCount(), 0u);
+  EXPECT_EQ(run.node(level_node::kFirstBackground)->actionCount(), 0u);
+  EXPECT_EQ(run.node(level_node::kSecondBackground)->actionCount(), 0u);
 
   const float bodyX = body->position().x;
   run.tick(12);
@@ -174,8 +175,8 @@ TEST_P(BestScore, IsWrittenWhenTheRunReachesIt) {
 
   const std::string write = "set NHIGH_SCORE " + std::to_string(c.scoreOne ? 1 : 0);
   EXPECT_EQ(run.rec().contains(write), c.written);
-  EXPECT_EQ(labelText(run, 109), c.scoreOne ? "1" : "0");
-  EXPECT_EQ(labelText(run, 108), c.shownBest);
+  EXPECT_EQ(labelText(run, level_node::kPanelRunScoreLabel), c.scoreOne ? "1" : "0");
+  EXPECT_EQ(labelText(run, level_node::kPanelBestScoreLabel), c.shownBest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,10 +214,11 @@ TEST_P(GameOverButton, CrossFadesToItsScreen) {
   EXPECT_EQ(button->opacity(), 77);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelOne, GameOverButton,
-                         ::testing::Values(ButtonCase{"Retry", kNextButton, "startScene", 111},
-                                           ButtonCase{"Menu", kMenuButton, "Level1Scene", 110}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    LevelOne, GameOverButton,
+    ::testing::Values(ButtonCase{"Retry", kNextButton, "startScene", level_node::kRetryButton},
+                      ButtonCase{"Menu", kMenuButton, "Level1Scene", level_node::kMenuButton}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameOverButton, TheNextButtonPlaceDoesNothingBeforeAClear) {
   LevelRun run(1);

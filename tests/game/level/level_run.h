@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/level_layer.h"
+#include "level/level_tags.h"
 #include "ro/sprite.h"
 #include "test_platform.h"
 
@@ -50,9 +51,9 @@ class LevelRun {
   const LevelLayer& layer() const { return *layer_; }
 
   ro::NodePtr node(int tag) const { return layer_->childByTag(tag); }
-  ro::Vec2 shooter() const { return node(1)->position(); }
-  ro::Vec2 aim() const { return node(2)->position(); }
-  ro::Vec2 crosshair() const { return node(3)->position(); }
+  ro::Vec2 shooter() const { return node(level_node::kShooter)->position(); }
+  ro::Vec2 aim() const { return node(level_node::kAimPoint)->position(); }
+  ro::Vec2 crosshair() const { return node(level_node::kCrosshair)->position(); }
   // Children of the layer drawn from `image`, in drawing order.
   std::vector<std::shared_ptr<ro::Sprite>> sprites(const std::string& image) const;
   int storeValue(const std::string& key) const;

@@ -91,8 +91,8 @@ TEST(ShooterMotion, AimStaysOnTheRobotAndTheCrosshairBesideIt) {
 
 TEST(ShooterMotion, AimPointAndCrosshairLookAsTheyShould) {
   LevelRun run(1);
-  const auto aim = std::dynamic_pointer_cast<ro::Sprite>(run.node(2));
-  const auto crosshair = std::dynamic_pointer_cast<ro::Sprite>(run.node(3));
+  const auto aim = std::dynamic_pointer_cast<ro::Sprite>(run.node(level_node::kAimPoint));
+  const auto crosshair = std::dynamic_pointer_cast<ro::Sprite>(run.node(level_node::kCrosshair));
   ASSERT_TRUE(aim && crosshair);
   EXPECT_EQ(aim->image()->path, "pixel.png");
   EXPECT_FALSE(aim->visible());

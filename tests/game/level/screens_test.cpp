@@ -19,12 +19,12 @@ TEST(LevelSetUp, BuildsTheScreenBeforeTheFirstTap) {
     bool visible;
   };
   const Tagged expected[] = {
-      {1, "image/target/robot/a_0.png", 10, {300, 240}, {0.5f, 0.5f}, true},
-      {100, "image/check.png", 55, {-100, 0}, {0, 0}, false},
-      {101, "image/bg/bg.png", 0, {0, 0}, {0, 0}, true},
-      {102, "image/bg/bg.png", 0, {800, 0}, {0, 0}, true},
-      {104, "image/check.png", 55, {248, 0}, {0, 0}, false},
-      {106, "image/anywhere.png", 1000, {400, 240}, {0.5f, 0.5f}, true},
+      {level_node::kShooter, "image/target/robot/a_0.png", 10, {300, 240}, {0.5f, 0.5f}, true},
+      {level_node::kLeftCheckZone, "image/check.png", 55, {-100, 0}, {0, 0}, false},
+      {level_node::kFirstBackground, "image/bg/bg.png", 0, {0, 0}, {0, 0}, true},
+      {level_node::kSecondBackground, "image/bg/bg.png", 0, {800, 0}, {0, 0}, true},
+      {level_node::kShooterCheckZone, "image/check.png", 55, {248, 0}, {0, 0}, false},
+      {level_node::kStartPrompt, "image/anywhere.png", 1000, {400, 240}, {0.5f, 0.5f}, true},
   };
   for (const Tagged& e : expected) {
     const auto sprite = std::dynamic_pointer_cast<ro::Sprite>(run.node(e.tag));
@@ -38,10 +38,10 @@ TEST(LevelSetUp, BuildsTheScreenBeforeTheFirstTap) {
     EXPECT_EQ(sprite->visible(), e.visible) << e.tag;
   }
   EXPECT_TRUE(run.sprites("image/bg/moon.png").empty());
-  EXPECT_EQ(run.node(113), nullptr);
+  EXPECT_EQ(run.node(level_node::kClearBall), nullptr);
 
   struct Text {
-    int tag;  // -1: the untagged level label
+    int tag;  // kNoTag: the untagged level label
     const char* text;
     float size;
     int outline;
@@ -49,15 +49,17 @@ TEST(LevelSetUp, BuildsTheScreenBeforeTheFirstTap) {
     int z;
   };
   const Text labels[] = {
-      {105, "0", 50, 5, {80, 420}, 100},      {109, "", 15, 2, {392, 231}, 1700},
-      {108, "", 15, 2, {392, 160}, 1700},     {107, "ATTEMPT 1", 25, 3, {400, 423}, 100},
-      {-1, "LEVEL.1", 27, 2, {110, 28}, 100},
+      {level_node::kScoreLabel, "0", 50, 5, {80, 420}, 100},
+      {level_node::kPanelRunScoreLabel, "", 15, 2, {392, 231}, 1700},
+      {level_node::kPanelBestScoreLabel, "", 15, 2, {392, 160}, 1700},
+      {level_node::kAttemptLabel, "ATTEMPT 1", 25, 3, {400, 423}, 100},
+      {ro::Node::kNoTag, "LEVEL.1", 27, 2, {110, 28}, 100},
   };
   for (const Text& e : labels) {
     std::shared_ptr<ro::Label> label;
     for (const auto& child : run.layer().children()) {
       auto l = std::dynamic_pointer_cast<ro::Label>(child);
-      if (l && l->tag() == e.tag && (e.tag != -1 || l->text() == e.text)) label = l;
+      if (l && l->tag() == e.tag && (e.tag != ro::Node::kNoTag || l->text() == e.text)) label = l;
     }
     ASSERT_TRUE(label) << e.text;
     EXPECT_EQ(label->text(), e.text);
@@ -77,7 +79,9 @@ TEST(LevelSetUp, StoresTheLevelAndCountsTheAttempt) {
   EXPECT_EQ(platform.store.values["GAMELEVEL"], 7);
   EXPECT_EQ(platform.store.values["TRY"], 5);
   const auto layer = scene->children().at(0);
-  EXPECT_EQ(std::dynamic_pointer_cast<ro::Label>(layer->childByTag(107))->text(), "ATTEMPT 5");
+  EXPECT_EQ(
+      std::dynamic_pointer_cast<ro::Label>(layer->childByTag(level_node::kAttemptLabel))->text(),
+      "ATTEMPT 5");
   // Every write is flushed at once.
   const auto& lines = platform.rec.lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -91,17 +95,17 @@ TEST(LevelSetUp, StoresTheLevelAndCountsTheAttempt) {
 TEST(LevelSetUp, TheBackgroundScrollsByItselfAndThePromptBlinks) {
   LevelRun run(1);
   run.tick(6 * 60 + 30);  // 6.5 s: half a cycle
-  EXPECT_NEAR(run.node(101)->position().x, -400, 1.0);
-  EXPECT_NEAR(run.node(102)->position().x, 400, 1.0);
+  EXPECT_NEAR(run.node(level_node::kFirstBackground)->position().x, -400, 1.0);
+  EXPECT_NEAR(run.node(level_node::kSecondBackground)->position().x, 400, 1.0);
   run.tick(6 * 60 + 30);  // a whole cycle: back where they began
-  EXPECT_NEAR(run.node(101)->position().x, 0, 1.0);
-  EXPECT_NEAR(run.node(102)->position().x, 800, 1.0);
+  EXPECT_NEAR(run.node(level_node::kFirstBackground)->position().x, 0, 1.0);
+  EXPECT_NEAR(run.node(level_node::kSecondBackground)->position().x, 800, 1.0);
 
   LevelRun fresh(1);
   fresh.tick(50);  // 0.83 s: in the hidden half
-  EXPECT_FALSE(fresh.node(106)->visible());
+  EXPECT_FALSE(fresh.node(level_node::kStartPrompt)->visible());
   fresh.tick(40);  // 1.5 s: shown again
-  EXPECT_TRUE(fresh.node(106)->visible());
+  EXPECT_TRUE(fresh.node(level_node::kStartPrompt)->visible());
 }
 
 TEST(LevelFactory, MakesTheTenScenesByTheirTypeNames) {

@@ -21,18 +21,18 @@ TEST(AppleShot, LevelTwoFirstAppleTakenInFlight) {
   EXPECT_EQ(apple->parent(), nullptr);
   EXPECT_TRUE(Inspect::apples(run.layer()).empty());
   EXPECT_EQ(Inspect::score(run.layer()), 1);
-  EXPECT_EQ(std::dynamic_pointer_cast<ro::Label>(run.node(105))->text(), "1");
+  EXPECT_EQ(std::dynamic_pointer_cast<ro::Label>(run.node(level_node::kScoreLabel))->text(), "1");
   const auto burst = run.sprites("image/appleAni/a_0.png");
   ASSERT_EQ(burst.size(), 1u);
   EXPECT_FLOAT_EQ(burst[0]->position().x, p.x - 15);
   EXPECT_FLOAT_EQ(burst[0]->position().y, p.y - 10);
   EXPECT_TRUE(run.rec().contains("sound Sounds/sfx_exp_various3.wav"));
-  EXPECT_EQ(run.node(3)->color(), (ro::Color3{255, 0, 0}));
+  EXPECT_EQ(run.node(level_node::kCrosshair)->color(), (ro::Color3{255, 0, 0}));
   // An ordinary apple starts no clear.
   run.tick(70);
   EXPECT_FALSE(Inspect::cleared(run.layer()));
   EXPECT_TRUE(Inspect::scrolling(run.layer()));
-  EXPECT_EQ(run.node(3)->color(), (ro::Color3{0, 0, 0}));
+  EXPECT_EQ(run.node(level_node::kCrosshair)->color(), (ro::Color3{0, 0, 0}));
 }
 
 TEST(AppleShot, TwoApplesInOneShotScoreOnceWithTheBurstAtTheLaterOne) {

@@ -62,8 +62,9 @@ TEST(AssetDraw, LevelsTwoToTenDrawTheirLookFromTheFirstNumberAfterTheSeed) {
       platform.clock.seconds = seed;
       const Look& look = kLooks[firstDraw(seed)];
       const auto layer = createLevelScene(platform.engine(), level)->children().at(0);
-      ASSERT_EQ(backgroundOf(*layer, 101), look.background) << level << " " << seed;
-      ASSERT_EQ(backgroundOf(*layer, 102), look.background);
+      ASSERT_EQ(backgroundOf(*layer, level_node::kFirstBackground), look.background)
+          << level << " " << seed;
+      ASSERT_EQ(backgroundOf(*layer, level_node::kSecondBackground), look.background);
       ASSERT_EQ(hasMoon(*layer), look.moon) << level << " " << seed;
       seen.insert(look.background);
     }
@@ -76,7 +77,7 @@ TEST(AssetDraw, LevelOneAlwaysWearsTheDefaultAndLeavesTheGeneratorUntouched) {
   for (long seed = 0; seed < 40; ++seed) {
     platform.clock.seconds = seed;
     const auto layer = createLevelScene(platform.engine(), 1)->children().at(0);
-    ASSERT_EQ(backgroundOf(*layer, 101), "image/bg/bg.png");
+    ASSERT_EQ(backgroundOf(*layer, level_node::kFirstBackground), "image/bg/bg.png");
     ASSERT_FALSE(hasMoon(*layer));
     // The scene seeded the generator and drew nothing from it.
     const long next = lrand48();
@@ -111,7 +112,7 @@ TEST_P(LookInPlay, PipesAndMarksFollowTheLook) {
     const auto at = [&](const ro::NodePtr& n) {
       return std::find(children.begin(), children.end(), n) - children.begin();
     };
-    EXPECT_GT(at(moon[0]), at(run.node(102)));
+    EXPECT_GT(at(moon[0]), at(run.node(level_node::kSecondBackground)));
   }
 }
 

@@ -45,7 +45,8 @@ TEST(LevelDifferences, EachLevelReadsItsOwnBestScore) {
                                                              : Inspect::apples(run.layer());
     items[0]->setPosition(258, 100);
     run.tick(61);
-    const auto best = std::dynamic_pointer_cast<ro::Label>(run.node(108));
+    const auto best =
+        std::dynamic_pointer_cast<ro::Label>(run.node(level_node::kPanelBestScoreLabel));
     ASSERT_TRUE(best);
     EXPECT_EQ(best->text(), std::to_string(40 + level)) << level;
   }
@@ -61,7 +62,7 @@ TEST(CrosshairBlink, LevelOneDoesNotBlinkButLevelTwoDoesAfterAPipeHit) {
     ASSERT_FALSE(shotTouches(run.aim(), Inspect::pipeHeads(run.layer())[0]->boundingBox()));
     run.shoot();
     ASSERT_EQ(body->opacity(), 100) << level;
-    const auto crosshair = run.node(3);
+    const auto crosshair = run.node(level_node::kCrosshair);
     EXPECT_EQ(crosshair->actionCount(), level == 1 ? 0u : 1u);
     if (level == 1) continue;
     // Started by the shot, the blink first waits half a second, then hides for another half.
@@ -91,7 +92,7 @@ TEST(CrosshairBlink, AShotThroughHeadAndBodyStartsTwoBlinks) {
   EXPECT_EQ(head->opacity(), 100);
   EXPECT_EQ(body->opacity(), 100);
   EXPECT_EQ(run.sprites("hit.png").size(), 2u);
-  EXPECT_EQ(run.node(3)->actionCount(), 2u);
+  EXPECT_EQ(run.node(level_node::kCrosshair)->actionCount(), 2u);
   EXPECT_EQ(run.sprites("image/red.png").size(), 1u);  // one loss, one alert
 }
 
@@ -104,7 +105,7 @@ class LevelClear : public ::testing::TestWithParam<int> {
     run.shoot();
     ASSERT_EQ(Inspect::score(run.layer()), 1);
     run.tick(120);
-    ASSERT_NE(run.node(112), nullptr);
+    ASSERT_NE(run.node(level_node::kNextLevelButton), nullptr);
   }
 };
 
@@ -121,7 +122,7 @@ TEST_P(LevelClear, SavesTheLevelsOwnKeysAndLeadsOn) {
     EXPECT_EQ(run.platform.store.values.count("LV" + std::to_string(other) + "CLEAR"), 0u);
   }
 
-  const auto next = run.node(112);
+  const auto next = run.node(level_node::kNextLevelButton);
   if (level < 10) {
     EXPECT_EQ(next->opacity(), 255);
     run.tap(kNextButton);

@@ -16,6 +16,7 @@
 #include "course_check/play_field.h"
 #include "course_check/quiet_platform.h"
 #include "course_check/schedule.h"
+#include "level/level_tags.h"
 #include "levels/asset_sets.h"
 #include "levels/level_factory.h"
 #include "levels/level_record.h"
@@ -69,7 +70,7 @@ class Lockstep {
 
   // Empty while the two agree, else what differs first.
   std::string difference() const {
-    const float sceneY = layer_->childByTag(1)->position().y;
+    const float sceneY = layer_->childByTag(game::level_node::kShooter)->position().y;
     if (sceneY != model_->shooter().y) {
       return "robot at y " + number(sceneY) + " in the scene, " + number(model_->shooter().y) +
              " in the model";
@@ -100,7 +101,8 @@ class Lockstep {
                ") in the scene, (" + number(m.x) + ", " + number(m.y) + ") in the model";
       }
     }
-    const auto label = std::dynamic_pointer_cast<ro::Label>(layer_->childByTag(105));
+    const auto label =
+        std::dynamic_pointer_cast<ro::Label>(layer_->childByTag(game::level_node::kScoreLabel));
     if (label->text() != std::to_string(model_->score())) {
       return "score " + label->text() + " in the scene, " + std::to_string(model_->score()) +
              " in the model";
@@ -116,7 +118,8 @@ class Lockstep {
 
  private:
   PipeLook lookDrawn() const {
-    const auto bg = std::dynamic_pointer_cast<ro::Sprite>(layer_->childByTag(101));
+    const auto bg = std::dynamic_pointer_cast<ro::Sprite>(
+        layer_->childByTag(game::level_node::kFirstBackground));
     for (int d = 0; d < game::kAssetSetCount; ++d) {
       const game::AssetSet& set = game::assetSet(d);
       if (set.backgroundImage == bg->image()->path) return {set.pipeHeadImage, set.pipeBodyImage};

@@ -5,6 +5,7 @@
 #include "app/robo_orchard_app.h"
 #include "course_check/quiet_platform.h"
 #include "course_check/schedule.h"
+#include "level/level_tags.h"
 #include "progress/keys.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
@@ -35,7 +36,8 @@ SceneOutcome replayInScene(std::string_view script, int level, const std::filesy
     outcome.problem = "the application did not start";
     return outcome;
   }
-  if (const auto bg = std::dynamic_pointer_cast<ro::Sprite>(levelLayerChild(engine, 101))) {
+  if (const auto bg = std::dynamic_pointer_cast<ro::Sprite>(
+          levelLayerChild(engine, game::level_node::kFirstBackground))) {
     outcome.background = bg->image()->path;
   }
 
@@ -57,7 +59,8 @@ SceneOutcome replayInScene(std::string_view script, int level, const std::filesy
   outcome.cleared = platform.stored(clearKey) == 1;
   outcome.clearTick = platform.tickWritten(clearKey);
   outcome.bestScore = platform.stored(std::string(game::progress::bestScore(level).name));
-  if (const auto label = std::dynamic_pointer_cast<ro::Label>(levelLayerChild(engine, 105))) {
+  if (const auto label = std::dynamic_pointer_cast<ro::Label>(
+          levelLayerChild(engine, game::level_node::kScoreLabel))) {
     outcome.score = std::atoi(label->text().c_str());
   }
   return outcome;
