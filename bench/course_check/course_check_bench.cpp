@@ -10,7 +10,7 @@
 #include "course_check/play_field.h"
 #include "course_check/quiet_platform.h"
 #include "course_check/scene_replay.h"
-#include "levels/level_record.h"
+#include "levels/level_table.h"
 
 namespace {
 

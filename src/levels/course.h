@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "ro/geometry.h"
 
@@ -42,8 +41,5 @@ struct PlacementSpec {
 const PipeKindSpec& pipeKind(PipeKind kind);
 // Null for a (mount, type) pair that no pipe kind uses.
 const PlacementSpec* findPlacement(Mount mount, int type);
-
-// The course of level 1 … 10, in building order; empty outside that range.
-std::span<const CourseEntry> courseOf(int level);
 
 }  // namespace game

@@ -7,7 +7,7 @@
 
 namespace game {
 
-// Null outside 1 … 10.
+// Null outside 1 … kLevelCount (levels/level_table.h).
 ro::ScenePtr createLevelScene(ro::Engine& engine, int level);
 
 }  // namespace game

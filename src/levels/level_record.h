@@ -1,5 +1,6 @@
 // What one level is: its number and names, its keys, where its clear leads, and the few
-// behaviours by which levels 2 … 10 differ from level 1.
+// behaviours by which levels 2 … 10 differ from level 1. The ten are rows of the level table
+// (levels/level_table.h).
 #pragma once
 
 #include <span>
@@ -11,7 +12,7 @@
 namespace game {
 
 struct LevelRecord {
-  int number;                  // 1 … 10
+  int number;                  // 1, 2 …: the row's place in the level table
   std::string_view sceneName;  // GameScene, GameScene2 … GameScene10
   std::string_view label;      // LEVEL.1 …
   int gameLevel;               // stored under GAMELEVEL at set-up, for the launcher's retry
@@ -23,8 +24,5 @@ struct LevelRecord {
   bool blinksCrosshairOnPipeHit;
   std::span<const CourseEntry> course;
 };
-
-// Null outside 1 … 10.
-const LevelRecord* levelRecord(int level);
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "levels/level_scenes.h"
 
+#include <iterator>
+
 #include "level/level_layer.h"
 #include "levels/level_factory.h"
-#include "levels/level_record.h"
+#include "levels/level_table.h"
 
 namespace game {
 
@@ -30,7 +32,8 @@ ro::ScenePtr createLevelScene(ro::Engine& engine, int level) {
       GameScene7::createScene,  GameScene8::createScene, GameScene9::createScene,
       GameScene10::createScene,
   };
-  if (level < 1 || level > 10) return nullptr;
+  static_assert(std::size(kFactories) == kLevelCount, "one scene type for every level");
+  if (level < 1 || level > kLevelCount) return nullptr;
   return kFactories[level - 1](engine);
 }
 

@@ -1,6 +1,8 @@
-// The ten level scene types. They share one level layer and differ only by their record.
+// The ten level scene types. They share one level layer and differ only by their row of the
+// level table.
 #pragma once
 
+#include "levels/level_table.h"
 #include "ro/engine.h"
 #include "ro/scene.h"
 
@@ -8,7 +10,7 @@ namespace game {
 
 template <int Number>
 struct LevelScene {
-  static_assert(Number >= 1 && Number <= 10);
+  static_assert(Number >= 1 && Number <= kLevelCount);
   static constexpr int kNumber = Number;
   // A new scene named after the type ("GameScene", "GameScene2" …) holding a set-up layer.
   static ro::ScenePtr createScene(ro::Engine& engine);

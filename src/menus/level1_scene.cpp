@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "app/effects.h"
 #include "app/screens.h"
 #include "levels/level_factory.h"
+#include "levels/level_table.h"
 #include "ro/action.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
@@ -19,11 +21,13 @@ constexpr std::uint8_t kFull = 255;
 constexpr std::uint8_t kDimmed = 77;
 constexpr int kLevelZ = 100;
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = progress::kLevelCount;
+constexpr int kLastLevel = kLevelCount;
+// The numbers stand in two rows of this many.
+constexpr int kColumns = 5;
 
 // The best scores add up as the store's 32-bit integers would: wrapping, never undefined.
 // Unsigned arithmetic wraps by definition, and the conversion back is modular since C++20.
-int sumScores(const int (&scores)[progress::kLevelCount]) {
+int sumScores(const int (&scores)[kLevelCount]) {
   std::uint32_t sum = 0;
   for (int score : scores) sum += static_cast<std::uint32_t>(score);
   return static_cast<int>(sum);
@@ -47,6 +51,7 @@ Level1Scene::Member Level1Scene::clearMember(int level) {
                                         &Level1Scene::lvClear5, &Level1Scene::lvClear6,
                                         &Level1Scene::lvClear7, &Level1Scene::lvClear8,
                                         &Level1Scene::lvClear9, &Level1Scene::lvClear10};
+  static_assert(std::size(kMembers) == kLevelCount, "a copy of every level's clear key");
   return kMembers[level - 1];
 }
 
@@ -56,6 +61,7 @@ Level1Scene::Member Level1Scene::bestMember(int level) {
                                         &Level1Scene::nHighScore5, &Level1Scene::nHighScore6,
                                         &Level1Scene::nHighScore7, &Level1Scene::nHighScore8,
                                         &Level1Scene::nHighScore9, &Level1Scene::nHighScore10};
+  static_assert(std::size(kMembers) == kLevelCount, "a copy of every level's best score");
   return kMembers[level - 1];
 }
 
@@ -89,12 +95,12 @@ void Level1Scene::resetMarkers() {
 }
 
 void Level1Scene::initGameData() {
-  for (int n = kFirstLevel; n <= kLastLevel; ++n) lvClear(n) = saved.read(progress::levelClear(n));
+  for (const LevelRecord& level : kLevels) lvClear(level.number) = saved.read(level.clearKey);
   soundSetting = saved.read(progress::kSound);
-  int scores[progress::kLevelCount];
-  for (int n = kFirstLevel; n <= kLastLevel; ++n) {
-    nHighScore(n) = saved.read(progress::bestScore(n));
-    scores[n - 1] = nHighScore(n);
+  int scores[kLevelCount];
+  for (const LevelRecord& level : kLevels) {
+    nHighScore(level.number) = saved.read(level.bestScoreKey);
+    scores[level.number - 1] = nHighScore(level.number);
   }
   scoreSum = sumScores(scores);
   topTotal = saved.writeAndReadBack(progress::kTopTotal, scoreSum);
@@ -140,12 +146,14 @@ void Level1Scene::initButton() {
 }
 
 void Level1Scene::selectLevel() {
+  static_assert(kLevelCount == 2 * kColumns, "the grid shows two rows of five numbers");
   for (int n = kFirstLevel; n <= kLastLevel; ++n) {
     // "10" is set smaller so the two digits fit the grid.
     const float size = n == 10 ? 40 : 50;
     auto label = ro::Label::create(engine(), std::to_string(n), kFont, size);
-    const int column = (n - 1) % 5;
-    label->setPosition(140.0f + 135.0f * static_cast<float>(column), n <= 5 ? 279.0f : 143.0f);
+    const int column = (n - 1) % kColumns;
+    label->setPosition(140.0f + 135.0f * static_cast<float>(column),
+                       n <= kColumns ? 279.0f : 143.0f);
     label->setVisible(true);
     label->setOutlineWidth(5);
     label->setTag(n + kLevelTagBase);

@@ -1,5 +1,5 @@
-// Every key the game keeps in the key-value store, defined once, with its meaning.
-// No other code spells a key: use these constants and the helpers below.
+// Every key the game keeps in the key-value store, with its meaning. Each is defined once and
+// no other code spells one: use these constants, or a level's own two keys from its row.
 #pragma once
 
 #include <string_view>
@@ -29,11 +29,8 @@ inline constexpr Key kNew2{"NEW2"};
 inline constexpr Key kHighScore{"HIGH_SCORE"};
 inline constexpr Key kHighScore2{"HIGH_SCORE2"};
 
-inline constexpr int kLevelCount = 10;
-
-// LV<n>CLEAR: 1 once level n (1 … 10) has been cleared.
-Key levelClear(int level);
-// Best score of level n: NHIGH_SCORE for level 1, NHIGH_SCORE<n> for 2 … 10.
-Key bestScore(int level);
+// Each level's own two keys, LV<n>CLEAR (1 once level n has been cleared) and its best score
+// (NHIGH_SCORE for level 1, NHIGH_SCORE<n> after), are columns of its row in the level table
+// (levels/level_table.h).
 
 }  // namespace game::progress

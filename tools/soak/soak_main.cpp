@@ -1,12 +1,14 @@
 // soak: plays every level headless for a simulated hour each with seeded random input, then
 // reports live nodes and memory and checks the store file. A failing seed replays the failure:
 // run it again with the same --seed and --level.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "levels/level_table.h"
 #include "soak_run.h"
 
 namespace {
@@ -22,17 +24,21 @@ int main(int argc, char** argv) {
   std::int64_t ticks = 216000;
   std::uint64_t seed = 1;
   std::string assets = RO_SOAK_ASSETS;
-  cli.add_option("--level", level, "level to start in, 1 to 10 (0: each level in turn)")
-      ->check(CLI::Range(0, 10));
-  cli.add_option("--ticks", ticks, "ticks per level (216000 = one hour)")->check(CLI::PositiveNumber);
+  cli.add_option("--level", level,
+                 "level to start in, 1 to " + std::to_string(game::kLevelCount) +
+                     " (0: each level in turn)")
+      ->check(CLI::Range(0, game::kLevelCount));
+  cli.add_option("--ticks", ticks, "ticks per level (216000 = one hour)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--seed", seed, "random seed; the same seed replays the same run");
   cli.add_option("--assets", assets, "asset folder")->check(CLI::ExistingDirectory);
   CLI11_PARSE(cli, argc, argv);
 
-  const int first = level == 0 ? 1 : level, last = level == 0 ? 10 : level;
+  const int first = level == 0 ? 1 : level, last = level == 0 ? game::kLevelCount : level;
   int failures = 0;
-  std::printf("| level | ticks | launches | scenes | clears | max live nodes | nodes at end | RSS "
-              "start → end (KB) | result |\n|---|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| level | ticks | launches | scenes | clears | max live nodes | nodes at end | RSS "
+      "start → end (KB) | result |\n|---|---|---|---|---|---|---|---|---|\n");
   for (int n = first; n <= last; ++n) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ro-soak-" + std::to_string(::getpid()) + "-" + std::to_string(n));
@@ -54,9 +60,11 @@ int main(int argc, char** argv) {
                 r.failure ? "FAILED" : "ok");
     if (r.failure) {
       ++failures;
-      std::fprintf(stderr, "soak: level %d, seed %llu: %s (replay: soak --level %d --seed %llu "
-                   "--ticks %lld)\n", n, static_cast<unsigned long long>(seed), r.failure->c_str(),
-                   n, static_cast<unsigned long long>(seed), static_cast<long long>(ticks));
+      std::fprintf(stderr,
+                   "soak: level %d, seed %llu: %s (replay: soak --level %d --seed %llu "
+                   "--ticks %lld)\n",
+                   n, static_cast<unsigned long long>(seed), r.failure->c_str(), n,
+                   static_cast<unsigned long long>(seed), static_cast<long long>(ticks));
     }
     std::fflush(stdout);
   }

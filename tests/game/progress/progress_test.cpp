@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/level_table.h"
 #include "progress/keys.h"
 #include "test_platform.h"
 
@@ -27,9 +28,10 @@ constexpr LevelKeys kLevelKeys[] = {
 };
 
 TEST(ProgressKeys, LevelKeysCarryTheLevelNumber) {
+  ASSERT_EQ(std::size(kLevelKeys), static_cast<std::size_t>(kLevelCount));
   for (const auto& k : kLevelKeys) {
-    EXPECT_EQ(progress::levelClear(k.level).name, k.clear) << "level " << k.level;
-    EXPECT_EQ(progress::bestScore(k.level).name, k.best) << "level " << k.level;
+    EXPECT_EQ(levelRecord(k.level)->clearKey.name, k.clear) << "level " << k.level;
+    EXPECT_EQ(levelRecord(k.level)->bestScoreKey.name, k.best) << "level " << k.level;
   }
 }
 
@@ -56,13 +58,13 @@ class ProgressTest : public ::testing::Test {
 
 TEST_F(ProgressTest, AbsentKeysReadZero) {
   EXPECT_EQ(saved.read(progress::kTopTotal), 0);
-  EXPECT_EQ(saved.read(progress::bestScore(7)), 0);
+  EXPECT_EQ(saved.read(levelRecord(7)->bestScoreKey), 0);
   EXPECT_TRUE(p.rec.lines.empty());
 }
 
 TEST_F(ProgressTest, EveryWriteIsFlushedAtOnce) {
   saved.write(progress::kTry, 3);
-  saved.write(progress::levelClear(4), 1);
+  saved.write(levelRecord(4)->clearKey, 1);
   EXPECT_EQ(p.rec.lines,
             (std::vector<std::string>{"set TRY 3", "flush", "set LV4CLEAR 1", "flush"}));
   EXPECT_EQ(saved.read(progress::kTry), 3);

@@ -13,6 +13,7 @@
 
 #include "course_check/scene_replay.h"
 #include "levels/course.h"
+#include "levels/level_table.h"
 
 namespace course_check {
 namespace {
@@ -35,7 +36,7 @@ class TempDir {
 };
 
 int applesOf(int level) {
-  const auto course = game::courseOf(level);
+  const auto course = game::levelRecord(level)->course;
   return static_cast<int>(std::count_if(course.begin(), course.end(), [](const auto& entry) {
     return entry.item == game::Item::Apple;
   }));

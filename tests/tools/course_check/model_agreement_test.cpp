@@ -19,7 +19,7 @@
 #include "level/level_tags.h"
 #include "levels/asset_sets.h"
 #include "levels/level_factory.h"
-#include "levels/level_record.h"
+#include "levels/level_table.h"
 #include "progress/keys.h"
 #include "ro/label.h"
 #include "ro/sprite.h"

@@ -13,8 +13,7 @@
 #include "course_check/quiet_platform.h"
 #include "course_check/scene_replay.h"
 #include "levels/asset_sets.h"
-#include "levels/level_record.h"
-#include "progress/keys.h"
+#include "levels/level_table.h"
 
 namespace course_check {
 
@@ -110,8 +109,8 @@ LevelResult checkLevel(int level, const CourseCheckOptions& options,
   }
 
   ScriptNotes notes;
-  const std::string clearKey(game::progress::levelClear(level).name);
-  const std::string bestKey(game::progress::bestScore(level).name);
+  const std::string clearKey(record.clearKey.name);
+  const std::string bestKey(record.bestScoreKey.name);
   notes.comments = {
       "Level " + std::to_string(level) + ": " + std::to_string(plan.collected) + " of " +
           std::to_string(plan.apples) + " apples" + (plan.clears() ? ", then the gold apple" : "") +
@@ -191,9 +190,9 @@ void printTable(const std::vector<LevelResult>& results, std::ostream& out) {
 }  // namespace
 
 int runCourseCheck(const CourseCheckOptions& options, std::ostream& out) {
-  if (options.level && (*options.level < 1 || *options.level > game::progress::kLevelCount)) {
+  if (options.level && (*options.level < 1 || *options.level > game::kLevelCount)) {
     out << "check-courses: there is no level " << *options.level << " (levels are 1 to "
-        << game::progress::kLevelCount << ")\n";
+        << game::kLevelCount << ")\n";
     return 2;
   }
   const std::filesystem::path assets =
@@ -212,7 +211,7 @@ int runCourseCheck(const CourseCheckOptions& options, std::ostream& out) {
 
   std::vector<LevelResult> results;
   const int firstLevel = options.level.value_or(1);
-  const int lastLevel = options.level.value_or(game::progress::kLevelCount);
+  const int lastLevel = options.level.value_or(game::kLevelCount);
   for (int level = firstLevel; level <= lastLevel; ++level) {
     results.push_back(checkLevel(level, options, assets, model.engine()));
   }

@@ -6,7 +6,7 @@
 #include "course_check/quiet_platform.h"
 #include "course_check/schedule.h"
 #include "level/level_tags.h"
-#include "progress/keys.h"
+#include "levels/level_table.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
 
@@ -55,10 +55,11 @@ SceneOutcome replayInScene(std::string_view script, int level, const std::filesy
     stage.tick();
   }
 
-  const std::string clearKey(game::progress::levelClear(level).name);
+  const game::LevelRecord& record = *game::levelRecord(level);
+  const std::string clearKey(record.clearKey.name);
   outcome.cleared = platform.stored(clearKey) == 1;
   outcome.clearTick = platform.tickWritten(clearKey);
-  outcome.bestScore = platform.stored(std::string(game::progress::bestScore(level).name));
+  outcome.bestScore = platform.stored(std::string(record.bestScoreKey.name));
   if (const auto label = std::dynamic_pointer_cast<ro::Label>(
           levelLayerChild(engine, game::level_node::kScoreLabel))) {
     outcome.score = std::atoi(label->text().c_str());
