@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/obb2.h"
+#include "level/shooter_flight.h"
 #include "level/sprite_list.h"
 #include "levels/level_record.h"
 #include "progress/progress.h"
@@ -114,7 +115,7 @@ class LevelLayer : public ro::Layer {
   SpriteList marks;
   ro::TouchListener touchListener;
   bool canShoot = true;
-  int touchState = 2;  // 2: no touch yet this run; 1: held; 0: released
+  int touchState = kNoTouchYet;  // or kTouchHeld, kTouchReleased
   float riseSpeed = 0;
   float fallSpeed = 0;
   bool shooterMoving = true;

@@ -5,6 +5,7 @@
 #include "level/level_actions.h"
 #include "level/level_layer.h"
 #include "level/level_tags.h"
+#include "level/shooter_flight.h"
 #include "levels/asset_sets.h"
 #include "ro/action.h"
 #include "ro/label.h"
@@ -64,7 +65,7 @@ bool LevelLayer::init() {
 }
 
 void LevelLayer::initGamedata() {
-  touchState = 2;
+  touchState = kNoTouchYet;
   riseSpeed = 0;
   fallSpeed = 0;
   shooterMoving = true;
@@ -98,7 +99,7 @@ void LevelLayer::rewardData() {
 
 void LevelLayer::initTarget() {
   auto shooter = ro::Sprite::create(engine(), "image/target/robot/a_0.png");
-  shooter->setPosition(300, 240);
+  shooter->setPosition(kShooterStart);
   addChild(shooter, 10, level_node::kShooter);
   shooter->runAction(ro::repeatForever(
       ro::animate(frameImages(engine(), "image/target/robot/a_%d.png", 2), 0.15)));

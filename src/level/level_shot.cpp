@@ -6,6 +6,7 @@
 #include "level/level_actions.h"
 #include "level/level_layer.h"
 #include "level/level_tags.h"
+#include "level/shooter_flight.h"
 #include "levels/asset_sets.h"
 #include "levels/level_factory.h"
 #include "ro/action.h"
@@ -31,7 +32,7 @@ bool LevelLayer::onTouchBegan(const ro::Touch& touch) {
   const ro::Vec2 at = touch.location;
   engine().log("touchPoint.x..%f", static_cast<double>(at.x));
   engine().log("touchPoint.y..%f", static_cast<double>(at.y));
-  touchState = 1;
+  touchState = kTouchHeld;
   if (canShoot) shoot();
 
   if (const auto prompt = childByTag(level_node::kStartPrompt);
@@ -44,7 +45,7 @@ bool LevelLayer::onTouchBegan(const ro::Touch& touch) {
   return true;
 }
 
-void LevelLayer::onTouchEnded(const ro::Touch&) { touchState = 0; }
+void LevelLayer::onTouchEnded(const ro::Touch&) { touchState = kTouchReleased; }
 
 void LevelLayer::shoot() {
   playEffect("Sounds/swish-5.wav");

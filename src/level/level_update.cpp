@@ -2,14 +2,10 @@
 // apples reaching the robot. Everything here counts in frames and ignores the elapsed time.
 #include "level/level_layer.h"
 #include "level/level_tags.h"
+#include "level/shooter_flight.h"
 #include "ro/sprite.h"
 
 namespace game {
-
-namespace {
-// Speeds grow in double and are stored back as float, as the robot has always flown.
-float accelerate(float speed) { return static_cast<float>(static_cast<double>(speed) + 0.2); }
-}  // namespace
 
 void LevelLayer::update(float) {
   moveShooter();
@@ -37,25 +33,10 @@ void LevelLayer::moveShooter() {
   const auto shooter = childByTag(level_node::kShooter);
   if (!shooter) return;
   const ro::Vec2 p = shooter->position();
-  float base = p.y;
-  if (p.y >= 480) {
-    riseSpeed = 0;
-    base = 480;
-  } else if (p.y <= 0) {
-    fallSpeed = 0;
-    base = 0;
-  }
-  if (shooterMoving) {
-    if (touchState == 0) {
-      riseSpeed = 0;
-      fallSpeed = accelerate(fallSpeed);
-      shooter->setPosition(p.x, base - fallSpeed);
-    } else if (touchState == 1) {
-      riseSpeed = accelerate(riseSpeed);
-      fallSpeed = 0;
-      shooter->setPosition(p.x, base + riseSpeed);
-    }
-  }
+  const ShooterFlight next = flyOneFrame({p.y, riseSpeed, fallSpeed}, touchState, shooterMoving);
+  riseSpeed = next.riseSpeed;
+  fallSpeed = next.fallSpeed;
+  if (next.y != p.y) shooter->setPosition(p.x, next.y);
 
   const auto aim = childByTag(level_node::kAimPoint);
   if (!aim) return;

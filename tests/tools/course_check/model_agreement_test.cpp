@@ -71,9 +71,9 @@ class Lockstep {
   // Empty while the two agree, else what differs first.
   std::string difference() const {
     const float sceneY = layer_->childByTag(game::level_node::kShooter)->position().y;
-    if (sceneY != model_->shooter().y) {
-      return "robot at y " + number(sceneY) + " in the scene, " + number(model_->shooter().y) +
-             " in the model";
+    if (sceneY != model_->shooter().flight.y) {
+      return "robot at y " + number(sceneY) + " in the scene, " +
+             number(model_->shooter().flight.y) + " in the model";
     }
     std::vector<std::shared_ptr<ro::Sprite>> scenePieces;
     for (const ro::NodePtr& child : layer_->children()) {

@@ -33,7 +33,7 @@ void ModelRun::tick(std::span<const Touch> touches) {
     if (t.down) {
       touchBegan(t.at);
     } else {
-      shooter_.touchState = kReleased;
+      shooter_.touchState = game::kTouchReleased;
     }
   }
   update();
@@ -52,7 +52,7 @@ void ModelRun::tick(std::span<const Touch> touches) {
 }
 
 void ModelRun::touchBegan(ro::Vec2 at) {
-  shooter_.touchState = kHeld;
+  shooter_.touchState = game::kTouchHeld;
   if (canShoot_) shoot();
   if (promptShown_ && field_.promptBox().contains(at)) {
     buildTimer_.request(tick_, 0.01);
@@ -62,7 +62,7 @@ void ModelRun::touchBegan(ro::Vec2 at) {
 
 void ModelRun::shoot() {
   if (!built_) return;
-  const PlayField::Shot shot = field_.shotAt(shooter_.y);
+  const PlayField::Shot shot = field_.shotAt(shooter_.flight.y);
   for (const auto* list : {&field_.heads(), &field_.bodies()}) {
     for (int piece : *list) {
       if (!present(piece) || !field_.hits(shot, piece, frame_)) continue;

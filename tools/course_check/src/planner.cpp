@@ -133,15 +133,15 @@ void Search::findFlightRange() {
   lowest_ = -0.2f;
   for (float start = 0; start < 480; start += 1.0f / 16) {
     ShooterMotion up;
-    up.touchState = kHeld;
-    up.y = start;
-    while (up.y < 480) up.frame();
-    highest_ = std::max(highest_, up.y);
+    up.touchState = game::kTouchHeld;
+    up.flight.y = start;
+    while (up.flight.y < 480) up.frame();
+    highest_ = std::max(highest_, up.flight.y);
     ShooterMotion down;
-    down.touchState = kReleased;
-    down.y = 480 - start;
-    while (down.y > 0) down.frame();
-    lowest_ = std::min(lowest_, down.y);
+    down.touchState = game::kTouchReleased;
+    down.flight.y = 480 - start;
+    while (down.flight.y > 0) down.frame();
+    lowest_ = std::min(lowest_, down.flight.y);
   }
 }
 
@@ -303,11 +303,11 @@ std::string Search::searchMiss(const Reach& r) const {
 
 std::uint64_t Search::cellOf(const State& s) const {
   const ShooterMotion& m = s.motion;
-  const float speed = m.touchState == kHeld ? m.riseSpeed : m.fallSpeed;
+  const float speed = m.touchState == game::kTouchHeld ? m.flight.riseSpeed : m.flight.fallSpeed;
   const auto speedCell = static_cast<std::uint64_t>(std::clamp(std::lround(speed * 5), 0L, 255L));
-  const auto heightCell =
-      static_cast<std::uint64_t>(std::clamp(std::lround(std::floor((m.y + 2000) * 2)), 0L, 8191L));
-  return std::uint64_t{s.shot} << 32 | std::uint64_t{m.touchState == kHeld} << 31 |
+  const auto heightCell = static_cast<std::uint64_t>(
+      std::clamp(std::lround(std::floor((m.flight.y + 2000) * 2)), 0L, 8191L));
+  return std::uint64_t{s.shot} << 32 | std::uint64_t{m.touchState == game::kTouchHeld} << 31 |
          speedCell << 13 | heightCell;
 }
 
@@ -333,10 +333,10 @@ void Search::keepBest(std::vector<State>& states, std::vector<std::uint32_t>& li
   std::vector<std::uint64_t> ranks(states.size());
   for (std::size_t i = 0; i < ranks.size(); ++i) {
     const State& s = states[i];
-    const auto band =
-        static_cast<std::uint64_t>(std::max(0.0f, std::floor((s.motion.y + 1000) / kBandHeight))) *
-            2 +
-        (s.motion.touchState == kHeld ? 1 : 0);
+    const auto band = static_cast<std::uint64_t>(
+                          std::max(0.0f, std::floor((s.motion.flight.y + 1000) / kBandHeight))) *
+                          2 +
+                      (s.motion.touchState == game::kTouchHeld ? 1 : 0);
     const std::uint64_t missing = static_cast<std::uint64_t>(kMaxItems - std::popcount(s.shot));
     ranks[i] = missing << (kIndexBits + kHashBits + kPressBits + kBandBits) |
                field(band, kBandBits) << (kIndexBits + kHashBits + kPressBits) |
@@ -443,16 +443,16 @@ Plan Search::run() {
         events[count++] = kPress;  // the prompt tap starts the course
       } else {
         events[count++] = kNoEvent;
-        events[count++] = s.motion.touchState == kHeld ? kRelease : kPress;
+        events[count++] = s.motion.touchState == game::kTouchHeld ? kRelease : kPress;
       }
       for (int e = 0; e < count; ++e) {
         State c = s;
         const Event event = events[e];
         if (event == kPress) {
-          c.motion.touchState = kHeld;
+          c.motion.touchState = game::kTouchHeld;
           ++c.presses;
           if (shotFrame >= 0) {
-            const ShotOutcome out = shoot(static_cast<int>(shotFrame), s.motion.y);
+            const ShotOutcome out = shoot(static_cast<int>(shotFrame), s.motion.flight.y);
             if (out.onPipe || out.struck > 1) continue;
             if (out.struck == 1) {
               const Item& item = items_[static_cast<std::size_t>(out.item)];
@@ -468,7 +468,7 @@ Plan Search::run() {
             }
           }
         } else if (event == kRelease) {
-          c.motion.touchState = kReleased;
+          c.motion.touchState = game::kTouchReleased;
         }
         c.motion.frame();
 

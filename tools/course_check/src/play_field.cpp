@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "level/shooter_flight.h"
 #include "levels/asset_sets.h"
 
 namespace course_check {
@@ -84,7 +85,7 @@ PlayField::PlayField(ro::Engine& engine, std::span<const game::CourseEntry> cour
   leftZone_ = sprite(engine, "image/check.png", {-100, 0}, {0, 0})->boundingBox();
   shooterZone_ = sprite(engine, "image/check.png", {248, 0}, {0, 0})->boundingBox();
   promptBox_ = sprite(engine, "image/anywhere.png", {400, 240}, {0.5f, 0.5f})->boundingBox();
-  aim_ = sprite(engine, "pixel.png", {kShooterX, 0}, {0.5f, 0.5f});
+  aim_ = sprite(engine, "pixel.png", {game::kShooterStart.x, 0}, {0.5f, 0.5f});
   layOut();
   sprites_.clear();
 }
@@ -135,7 +136,7 @@ void PlayField::layOut() {
 }
 
 PlayField::Shot PlayField::shotAt(float y) const {
-  aim_->setPosition(kShooterX, y);
+  aim_->setPosition(game::kShooterStart.x, y);
   Shot shot;
   shot.bounds = setBox(shot.box, *aim_, {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}});
   return shot;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "course_check/shooter_motion.h"
 #include "geometry/obb2.h"
 #include "levels/course.h"
 #include "levels/level_record.h"
