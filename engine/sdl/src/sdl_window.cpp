@@ -42,8 +42,8 @@ std::optional<std::string> SdlWindow::open() {
     DriverAllocations drivers;
     // A full-screen window is also made at the desktop's size, so it fills the screen even
     // where no window manager acts on the full-screen request (a bare X server).
-    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                static_cast<int>(options_.canvas.w), static_cast<int>(options_.canvas.h)};
+    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
+                static_cast<int>(options_.canvas.h)};
     SDL_Rect desktop;
     if (options_.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) at = desktop;
     window_.reset(SDL_CreateWindow(options_.title.c_str(), at.x, at.y, at.w, at.h, flags));
@@ -51,6 +51,9 @@ std::optional<std::string> SdlWindow::open() {
   if (!window_) {
     return fail(std::string("no display: SDL could not open a window (") + SDL_GetError() + ")");
   }
+  // Below half the canvas the labels blur and the level numbers are too small to hit.
+  SDL_SetWindowMinimumSize(window_.get(), static_cast<int>(options_.canvas.w / 2),
+                           static_cast<int>(options_.canvas.h / 2));
   const std::filesystem::path icon = options_.assetRoot / "platform/icon.png";
   std::error_code ec;
   if (std::filesystem::is_regular_file(icon, ec)) {
