@@ -89,9 +89,34 @@ TEST_F(CliTest, CheckCoursesProvesALevelAndWritesItsSchedule) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path() / "schedules" / "level2.script"));
 }
 
+// A bad line stops the start with exit status 2 in both modes, before any window or script.
 TEST_F(CliTest, ABadSettingsLineIsNamedByFileAndLine) {
-  const RunResult r = run({"--headless", "--script", "@ok.script", "--settings", "@bad.settings"});
-  EXPECT_NE(r.err.find("bad.settings:3: expected 'key = value'"), std::string::npos) << r.err;
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"# comment\nleaderboard-id = a\njust words\n", "bad.settings:3: expected 'key = value'"},
+      {"= no key\n", "bad.settings:1: expected 'key = value'"},
+      // A misspelt key would otherwise run with the default leaderboard.
+      {"\nleaderbord-id = mine\n",
+       "bad.settings:2: unknown key 'leaderbord-id' (known: leaderboard-id)"},
+      {"leaderboard-id = a\nLeaderboard-ID = b\n", "bad.settings:2: unknown key 'Leaderboard-ID'"},
+  };
+  for (const auto& c : cases) {
+    write("bad.settings", c.text);
+    for (const auto& mode : {std::vector<std::string>{"--headless", "--script", "@ok.script"},
+                             std::vector<std::string>{kData}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"--settings", "@bad.settings"});
+      const RunResult r = run(args, {"SDL_VIDEODRIVER=offscreen", "RO_MAX_FRAMES=1"});
+      EXPECT_EQ(r.status, 2) << c.text;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+      EXPECT_TRUE(r.err.starts_with("robo-orchard: --settings: " + scratch.path().string()))
+          << r.err;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
@@ -148,7 +173,7 @@ class LeaderboardTest : public CliTest {
 };
 
 TEST_F(LeaderboardTest, FromTheSettingsFileAndTheCommandLineWins) {
-  write("board.settings", "  leaderboard-id  =  from.file#1  \nother = x\n");
+  write("board.settings", "# the board\n  leaderboard-id  =  from.file#1  \n\n");
   EXPECT_EQ(submitted({"--settings", "@board.settings"}), "451 bridge submitScore from.file#1 0");
   EXPECT_EQ(submitted({"--settings", "@board.settings", "--leaderboard-id", "from.cli"}),
             "451 bridge submitScore from.cli 0");
