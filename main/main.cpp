@@ -1,5 +1,4 @@
 // robo-orchard: the game in a window, or headless from a script for tests and bug reports.
-#include <cstdio>
 #include <iostream>
 #include <variant>
 
@@ -7,18 +6,19 @@
 #include "course_check/course_check.h"
 #include "modes.h"
 #include "paths.h"
+#include "ro/stderr_line.h"
 #include "version.h"
 
 namespace ro::app {
 
-void complain(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
-}
+void complain(const std::string& line) { ro::writeStderrLine(line); }
 
 }  // namespace ro::app
 
 int main(int argc, char** argv) {
   using namespace ro::app;
+  // Before anything can go wrong: every line for the player, the engine's too, carries it.
+  ro::setStderrProgramName(kProgramName);
   auto parsed = parseOptions(argc, argv);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const Options& options = std::get<Options>(parsed);

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <cstdio>
 
+#include "ro/stderr_line.h"
 #include "version.h"
 
 namespace ro::app {
@@ -91,7 +91,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s (see --help)\n", kProgramName, e.what());
+    writeStderrLine(std::string(e.what()) + " (see --help)");
     return 2;
   }
   return o;

@@ -3,12 +3,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "driver_allocations.h"
 #include "ro/sdl/letterbox.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 namespace {
@@ -33,7 +33,7 @@ SdlWindow::~SdlWindow() = default;
 std::optional<std::string> SdlWindow::open() {
   if (isOpen()) return std::nullopt;
   auto fail = [](std::string message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    writeStderrLine(message);
     return message;
   };
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -75,8 +75,9 @@ std::optional<std::string> SdlWindow::open() {
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   if (std::getenv("RO_VERBOSE")) {
-    std::fprintf(stderr, "renderer: %s, %s, %s\n", rendererName_.c_str(),
-                 accelerated_ ? "accelerated" : "software", vsync_ ? "vsync" : "no vsync");
+    writeStderrLine("renderer: " + rendererName_ + ", " +
+                    (accelerated_ ? "accelerated" : "software") + ", " +
+                    (vsync_ ? "vsync" : "no vsync"));
   }
   SDL_RenderSetLogicalSize(renderer_.get(), static_cast<int>(options_.canvas.w),
                            static_cast<int>(options_.canvas.h));

@@ -124,7 +124,7 @@ TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
   const RunResult r = run({"--headless", "--script", "@bad.script", kData, "--clock", "1"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");  // checked before anything ran
-  EXPECT_EQ(r.err, path("bad.script") + ":4: unknown command 'jump'\n");
+  EXPECT_EQ(r.err, "robo-orchard: " + path("bad.script") + ":4: unknown command 'jump'\n");
 }
 
 TEST_F(CliTest, NoDisplayIsOneLineNamingTheVideoDriver) {
