@@ -153,6 +153,46 @@ TEST_F(CliTest, VersionAndHelp) {
                              "--level", "--clock", "--leaderboard-id", "--settings"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // The usage lines below the options, as the README gives them.
+  const auto window = help.out.find("Window:");
+  const auto headless = help.out.find("Headless:");
+  ASSERT_LT(window, headless) << help.out;
+  const std::string windowUsage = help.out.substr(window, headless - window);
+  for (const char* option : {"[--data-dir DIR]", "[--assets DIR]", "[--fullscreen]", "[--level N]",
+                             "[--leaderboard-id ID]", "[--settings FILE]"}) {
+    EXPECT_NE(windowUsage.find(option), std::string::npos) << option << " in " << windowUsage;
+  }
+  for (const char* said :
+       {"hold the left mouse button to rise, click to shoot", "Escape or Backspace",
+        "level → level select → menu → quit", "--data-dir DIR"}) {
+    EXPECT_NE(help.out.find(said), std::string::npos) << said;
+  }
+}
+
+// Without --data-dir the progress goes where SDL puts the game's per-user files; the help and
+// the README must name that folder, or a player looks for the saves in the wrong place.
+TEST_F(CliTest, TheDefaultDataFolderIsTheOneTheHelpAndTheReadmeName) {
+  write("put.script", "put LV3CLEAR 1\n");
+  const auto home = scratch.path() / "home";
+  const auto xdg = scratch.path() / "xdg";
+  const struct {
+    std::vector<std::string> env;
+    std::filesystem::path folder;
+  } cases[] = {
+      {{"HOME=" + home.string(), "XDG_DATA_HOME"}, home / ".local/share/RoboOrchard/robo-orchard"},
+      {{"HOME=" + home.string(), "XDG_DATA_HOME=" + xdg.string()},
+       xdg / "RoboOrchard/robo-orchard"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"--headless", "--script", "@put.script"}, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(c.folder / "progress.txt"), "LV3CLEAR=1\n") << c.folder;
+  }
+  const std::string named = "~/.local/share/RoboOrchard/robo-orchard/";
+  EXPECT_NE(run({"--help"}).out.find(named), std::string::npos);
+  const std::string readme = readFile(RO_README);
+  EXPECT_NE(readme.find("`" + named + "`"), std::string::npos);
+  EXPECT_NE(readme.find("`$XDG_DATA_HOME/RoboOrchard/robo-orchard/`"), std::string::npos);
 }
 
 // The rank button submits the total to the configured leaderboard.
