@@ -1,22 +1,13 @@
 #include "asset_check.h"
 
-#include <array>
 #include <cstdio>
-#include <fstream>
 
 #include "ro/image.h"
+#include "ro/sdl/asset_check.h"
 
 namespace ro::app {
 
 namespace {
-
-bool isWav(const std::filesystem::path& file) {
-  std::array<char, 12> head{};
-  std::ifstream in(file, std::ios::binary);
-  if (!in.read(head.data(), head.size())) return false;
-  return std::string_view(head.data(), 4) == "RIFF" &&
-         std::string_view(head.data() + 8, 4) == "WAVE";
-}
 
 std::string sizeText(Size s) {
   char buf[64];
@@ -36,7 +27,7 @@ std::optional<std::string> checkOne(const game::AssetEntry& entry,
       return std::nullopt;
     }
     case game::AssetKind::Sound:
-      if (!isWav(file)) return "is not a WAV sound (no RIFF/WAVE header)";
+      if (!sdl::hasWavHeader(file)) return "is not a WAV sound (no RIFF/WAVE header)";
       return std::nullopt;
     case game::AssetKind::Font:
       return std::nullopt;

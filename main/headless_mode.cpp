@@ -1,5 +1,4 @@
 // Headless: the same engine and game with tracing services and no window, driven by a script.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,8 +28,7 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
   }
   const headless::Script script = headless::parseScript(text.str());
   if (script.error) {
-    std::fprintf(stderr, "%s:%d: %s\n", scriptName.c_str(), script.error->line,
-                 script.error->message.c_str());
+    complain(scriptName + ":" + std::to_string(script.error->line) + ": " + script.error->message);
     return 2;
   }
 
@@ -55,7 +53,13 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
     complain("the game did not start");
     return 1;
   }
-  return headless::runScript(script, scriptName, platform, app, std::cerr);
+  // The runner ends on its first problem; told afterwards, it is still the last line, and told
+  // as the program's own like every other.
+  std::ostringstream problems;
+  const int status = headless::runScript(script, scriptName, platform, app, problems);
+  std::istringstream lines(problems.str());
+  for (std::string line; std::getline(lines, line);) complain(line);
+  return status;
 }
 
 }  // namespace ro::app

@@ -1,30 +1,31 @@
 // robo-orchard: the game in a window, or headless from a script for tests and bug reports.
-#include <cstdio>
 #include <iostream>
 #include <variant>
 
+#include "app/settings.h"
 #include "course_check/course_check.h"
 #include "modes.h"
 #include "paths.h"
+#include "ro/stderr_line.h"
 #include "version.h"
 
 namespace ro::app {
 
-void complain(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
-}
+void complain(const std::string& line) { ro::writeStderrLine(line); }
 
 }  // namespace ro::app
 
 int main(int argc, char** argv) {
   using namespace ro::app;
+  // Before anything can go wrong: every line for the player, the engine's too, carries it.
+  ro::setStderrProgramName(kProgramName);
   auto parsed = parseOptions(argc, argv);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const Options& options = std::get<Options>(parsed);
 
   Settings settings;
   if (options.settings) {
-    SettingsFile file = readSettingsFile(*options.settings);
+    SettingsFile file = readSettingsFile(*options.settings, game::settings::kKnownKeys);
     if (file.error) {
       complain("--settings: " + *file.error);
       return 2;
@@ -32,12 +33,16 @@ int main(int argc, char** argv) {
     settings = std::move(file.entries);
   }
   // Applied last, so the command line wins over the file.
-  if (options.leaderboardId) settings.emplace_back("leaderboard-id", *options.leaderboardId);
+  if (options.leaderboardId) {
+    settings.emplace_back(game::settings::kLeaderboardIdKey, *options.leaderboardId);
+  }
 
   const std::filesystem::path assets = options.assets ? *options.assets : defaultAssetDir();
   if (options.checkCourses) {
-    course_check::CourseCheckOptions check{.outDir = options.out, .assets = assets};
-    if (options.level != 0) check.level = options.level;
+    const course_check::CourseCheckOptions check{
+        .outDir = options.out,
+        .level = options.level != 0 ? std::optional(options.level) : std::nullopt,
+        .assets = assets};
     return course_check::runCourseCheck(check, std::cout);
   }
   return options.headless ? runHeadless(options, assets, settings)

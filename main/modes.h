@@ -14,7 +14,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
 int runHeadless(const Options& options, const std::filesystem::path& assets,
                 const Settings& settings);
 
-// "robo-orchard: " and the line, to stderr.
+// "robo-orchard: " and the line, to stderr (ro::writeStderrLine).
 void complain(const std::string& line);
 
 }  // namespace ro::app

@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <cstdio>
 
+#include "paths.h"
+#include "ro/stderr_line.h"
 #include "version.h"
 
 namespace ro::app {
@@ -46,9 +47,18 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
   cli.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
   cli.footer(
       "Window:   robo-orchard [--data-dir DIR] [--assets DIR] [--fullscreen] [--level N]\n"
+      "                       [--leaderboard-id ID] [--settings FILE]\n"
       "Headless: robo-orchard --headless --script FILE [--data-dir DIR] [--assets DIR]\n"
       "                       [--clock SECONDS] [--level N]\n"
       "Courses:  robo-orchard --check-courses [--out DIR] [--level N] [--assets DIR]\n"
+      "\n"
+      "Controls: hold the left mouse button to rise, click to shoot; Escape or Backspace\n"
+      "          is the back key (level → level select → menu → quit).\n"
+      "Progress: saved in the data folder (--data-dir DIR), by default the per-user\n"
+      "          folder " +
+      defaultDataDirText() +
+      "\n"
+      "          ($XDG_DATA_HOME in place of ~/.local/share when that is set).\n"
       "Exit status: 0 done; 1 a bad asset, no display, an unusable data folder or a\n"
       "             screenshot that cannot be written; 2 a bad option, settings line or\n"
       "             script line.");
@@ -91,7 +101,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s (see --help)\n", kProgramName, e.what());
+    writeStderrLine(std::string(e.what()) + " (see --help)");
     return 2;
   }
   return o;

@@ -24,11 +24,15 @@ std::filesystem::path defaultAssetDir() {
   return RO_ASSET_DIR;
 }
 
+std::string defaultDataDirText() {
+  return std::string("~/.local/share/") + kDataOrganisation + "/" + kDataApplication + "/";
+}
+
 std::optional<std::filesystem::path> prepareDataDir(
     const std::optional<std::filesystem::path>& given, std::string& error) {
   if (!given) {
-    std::unique_ptr<char, decltype(&SDL_free)> pref(SDL_GetPrefPath("RoboOrchard", "robo-orchard"),
-                                                    SDL_free);
+    std::unique_ptr<char, decltype(&SDL_free)> pref(
+        SDL_GetPrefPath(kDataOrganisation, kDataApplication), SDL_free);
     if (!pref) {
       error = std::string("no per-user data folder: ") + SDL_GetError() + " (use --data-dir)";
       return std::nullopt;

@@ -1,5 +1,6 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 
@@ -12,9 +13,19 @@ std::string_view trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
+
+std::string joined(std::span<const std::string_view> keys) {
+  std::string text;
+  for (std::string_view key : keys) {
+    if (!text.empty()) text += ", ";
+    text += key;
+  }
+  return text;
+}
 }  // namespace
 
-SettingsFile readSettingsFile(const std::filesystem::path& file) {
+SettingsFile readSettingsFile(const std::filesystem::path& file,
+                              std::span<const std::string_view> knownKeys) {
   SettingsFile result;
   std::ifstream in(file);
   if (!in) {
@@ -28,10 +39,14 @@ SettingsFile readSettingsFile(const std::filesystem::path& file) {
     if (line.empty() || line.front() == '#') continue;
     const auto eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? "" : trim(line.substr(0, eq));
-    if (key.empty()) {
+    auto fail = [&](const std::string& problem) {
       result.entries.clear();
-      result.error = file.string() + ":" + std::to_string(lineNumber) + ": expected 'key = value'";
+      result.error = file.string() + ":" + std::to_string(lineNumber) + ": " + problem;
       return result;
+    };
+    if (key.empty()) return fail("expected 'key = value'");
+    if (std::find(knownKeys.begin(), knownKeys.end(), key) == knownKeys.end()) {
+      return fail("unknown key '" + std::string(key) + "' (known: " + joined(knownKeys) + ")");
     }
     result.entries.emplace_back(key, trim(line.substr(eq + 1)));
   }

@@ -1,19 +1,19 @@
 // The window build's platform log: silent unless RO_VERBOSE is set (and not 0), then one line
-// to stderr.
+// to stderr, named as the program's like every other.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "ro/services.h"
+#include "ro/stderr_line.h"
 
 namespace ro::app {
 
 class StderrLog final : public Log {
  public:
   void write(std::string_view line) override {
-    if (verbose_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (verbose_) writeStderrLine(line);
   }
 
  private:

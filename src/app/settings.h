@@ -2,6 +2,7 @@
 // the value used when a setting is not given.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace game::settings {
 // The games-service leaderboard that receives the total of the best scores.
 inline constexpr std::string_view kLeaderboardIdKey = "leaderboard-id";
 inline constexpr std::string_view kDefaultLeaderboardId = "orchard-total-score";
+
+// Every setting the game reads; a settings file naming any other key is a mistake.
+inline constexpr std::array<std::string_view, 1> kKnownKeys = {kLeaderboardIdKey};
 
 // The configured leaderboard, or the default when the setting is empty or absent.
 inline std::string leaderboardId(const ro::Engine& engine) {

@@ -4,6 +4,7 @@
 
 #include "ro/durable_file.h"
 #include "ro/progress_format.h"
+#include "ro/stderr_line.h"
 
 namespace ro::bridge {
 namespace {
@@ -23,7 +24,7 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
 Leaderboard::Leaderboard(std::filesystem::path dataDir, LeaderboardOptions options)
     : file_(dataDir / kLeaderboardFileName),
       ops_(options.ops != nullptr ? *options.ops : posixFileOps()),
-      sink_(options.sink ? std::move(options.sink) : MessageSink(writeToStderr)),
+      sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)),
       now_(options.now ? std::move(options.now) : [] { return std::time(nullptr); }) {
   removeStaleTempFiles(ops_, file_);
   const FileReadResult read = readWholeFile(ops_, file_);

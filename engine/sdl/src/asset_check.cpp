@@ -30,14 +30,6 @@ bool mixerOpen() {
   return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
-bool riffWave(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::array<char, 12> head{};
-  if (!in.read(head.data(), head.size())) return false;
-  return std::string_view(head.data(), 4) == "RIFF" &&
-         std::string_view(head.data() + 8, 4) == "WAVE";
-}
-
 // The caller keeps stderr quiet: a damaged PNG makes libpng print its own line.
 std::optional<std::string> checkImageQuietly(const std::filesystem::path& assetRoot,
                                              std::string_view path, Size expected) {
@@ -122,11 +114,19 @@ std::optional<std::string> checkFont(const std::filesystem::path& assetRoot,
   return std::nullopt;
 }
 
+bool hasWavHeader(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, 12> head{};
+  if (!in.read(head.data(), head.size())) return false;
+  return std::string_view(head.data(), 4) == "RIFF" &&
+         std::string_view(head.data() + 8, 4) == "WAVE";
+}
+
 std::optional<std::string> checkSound(const std::filesystem::path& assetRoot,
                                       std::string_view path) {
   const std::filesystem::path file = assetRoot / path;
   if (auto error = missing("sound", file)) return error;
-  if (!riffWave(file)) return "cannot load sound " + file.string() + ": not a RIFF/WAVE file";
+  if (!hasWavHeader(file)) return "cannot load sound " + file.string() + ": not a RIFF/WAVE file";
   if (mixerOpen()) {
     ChunkPtr chunk(Mix_LoadWAV(file.c_str()));
     if (!chunk) return "cannot load sound " + file.string() + ": " + Mix_GetError();

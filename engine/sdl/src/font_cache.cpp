@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 
@@ -19,9 +20,9 @@ TTF_Font* FontCache::get(std::string_view path, float size, int outline) {
   std::error_code ec;
   FontPtr font;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    std::fprintf(stderr, "cannot load font %s: no such file\n", file.c_str());
+    writeStderrLine("cannot load font " + file.string() + ": no such file");
   } else if (font.reset(TTF_OpenFont(file.c_str(), points)); !font) {
-    std::fprintf(stderr, "cannot load font %s: %s\n", file.c_str(), TTF_GetError());
+    writeStderrLine("cannot load font " + file.string() + ": " + TTF_GetError());
   } else if (outline > 0) {
     TTF_SetFontOutline(font.get(), outline);
   }

@@ -12,6 +12,7 @@
 #include "ro/sdl/sdl_window.h"
 #include "ro/sdl/tick_pacer.h"
 #include "ro/stage.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 namespace {
@@ -52,7 +53,7 @@ LoopOptions LoopOptions::fromEnvironment() {
       }
     }
     if (!options.screenshotAt) {
-      std::fprintf(stderr, "RO_SCREENSHOT_AT should be SECONDS:FILE, not \"%s\"\n", at);
+      writeStderrLine("RO_SCREENSHOT_AT should be SECONDS:FILE, not \"" + setting + "\"");
     }
   }
   if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
@@ -64,7 +65,8 @@ LoopOptions LoopOptions::fromEnvironment() {
     if (end != fd && *end == '\0' && n >= 0 && n <= INT_MAX) {
       options.firstPresentFd = static_cast<int>(n);
     } else {
-      std::fprintf(stderr, "RO_FIRST_PRESENT_FD should be a file descriptor, not \"%s\"\n", fd);
+      writeStderrLine(std::string("RO_FIRST_PRESENT_FD should be a file descriptor, not \"") + fd +
+                      "\"");
     }
   }
   return options;
@@ -150,7 +152,7 @@ class SdlWindow::Loop {
       screenshotTaken_ = true;
       // Before the present: afterwards the back buffer's content is undefined.
       if (auto error = window_.screenshot(options_.screenshotFile)) {
-        std::fprintf(stderr, "%s\n", error->c_str());
+        writeStderrLine(*error);
       }
     }
     DriverAllocations drivers;  // the graphics driver sets itself up at the first present

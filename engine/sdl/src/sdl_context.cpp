@@ -4,11 +4,11 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <cstdio>
 #include <mutex>
 #include <string_view>
 
 #include "driver_allocations.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 namespace {
@@ -86,7 +86,7 @@ SdlContext::~SdlContext() {
 }
 
 void SdlContext::fail(std::string message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  writeStderrLine(message);
   error_ = std::move(message);
 }
 

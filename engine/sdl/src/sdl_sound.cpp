@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "quiet_stderr.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 
@@ -28,7 +28,7 @@ SdlSound::SdlSound(std::filesystem::path assetRoot, int channels) : root_(std::m
     }
   }
   if (!open_) {
-    std::fprintf(stderr, "no audio device: %s; the game plays silently\n", problem.c_str());
+    writeStderrLine("no audio device: " + problem + "; the game plays silently");
     return;
   }
   gains_.assign(static_cast<std::size_t>(Mix_AllocateChannels(std::max(1, channels))), 1.0f);
@@ -50,8 +50,8 @@ Mix_Chunk* SdlSound::chunk(std::string_view path) {
   const std::filesystem::path file = root_ / path;
   ChunkPtr loaded(Mix_LoadWAV(file.c_str()));
   if (!loaded) {
-    std::fprintf(stderr, "cannot load sound %s: %s; it stays silent\n", file.c_str(),
-                 Mix_GetError());
+    writeStderrLine("cannot load sound " + file.string() + ": " + Mix_GetError() +
+                    "; it stays silent");
   }
   Mix_Chunk* raw = loaded.get();
   chunks_.emplace(std::string(path), std::move(loaded));

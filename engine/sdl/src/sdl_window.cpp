@@ -3,12 +3,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "driver_allocations.h"
 #include "ro/sdl/letterbox.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 namespace {
@@ -33,7 +33,7 @@ SdlWindow::~SdlWindow() = default;
 std::optional<std::string> SdlWindow::open() {
   if (isOpen()) return std::nullopt;
   auto fail = [](std::string message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    writeStderrLine(message);
     return message;
   };
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -42,8 +42,8 @@ std::optional<std::string> SdlWindow::open() {
     DriverAllocations drivers;
     // A full-screen window is also made at the desktop's size, so it fills the screen even
     // where no window manager acts on the full-screen request (a bare X server).
-    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                static_cast<int>(options_.canvas.w), static_cast<int>(options_.canvas.h)};
+    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
+                static_cast<int>(options_.canvas.h)};
     SDL_Rect desktop;
     if (options_.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) at = desktop;
     window_.reset(SDL_CreateWindow(options_.title.c_str(), at.x, at.y, at.w, at.h, flags));
@@ -51,6 +51,9 @@ std::optional<std::string> SdlWindow::open() {
   if (!window_) {
     return fail(std::string("no display: SDL could not open a window (") + SDL_GetError() + ")");
   }
+  // Below half the canvas the labels blur and the level numbers are too small to hit.
+  SDL_SetWindowMinimumSize(window_.get(), static_cast<int>(options_.canvas.w / 2),
+                           static_cast<int>(options_.canvas.h / 2));
   const std::filesystem::path icon = options_.assetRoot / "platform/icon.png";
   std::error_code ec;
   if (std::filesystem::is_regular_file(icon, ec)) {
@@ -72,8 +75,9 @@ std::optional<std::string> SdlWindow::open() {
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   if (std::getenv("RO_VERBOSE")) {
-    std::fprintf(stderr, "renderer: %s, %s, %s\n", rendererName_.c_str(),
-                 accelerated_ ? "accelerated" : "software", vsync_ ? "vsync" : "no vsync");
+    writeStderrLine("renderer: " + rendererName_ + ", " +
+                    (accelerated_ ? "accelerated" : "software") + ", " +
+                    (vsync_ ? "vsync" : "no vsync"));
   }
   SDL_RenderSetLogicalSize(renderer_.get(), static_cast<int>(options_.canvas.w),
                            static_cast<int>(options_.canvas.h));

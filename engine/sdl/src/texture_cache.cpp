@@ -2,9 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <cstdio>
-
 #include "quiet_stderr.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 
@@ -49,7 +48,7 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
 SDL_Texture* TextureCache::get(std::string_view path) {
   const bool known = textures_.find(path) != textures_.end();
   Entry& e = entry(path);
-  if (!e.texture && !known) std::fprintf(stderr, "%s\n", e.error.c_str());
+  if (!e.texture && !known) writeStderrLine(e.error);
   return e.texture.get();
 }
 

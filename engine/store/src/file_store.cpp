@@ -1,25 +1,18 @@
 #include "ro/file_store.h"
 
-#include <cstdio>
-
 #include "durable_save.h"
 #include "path_text.h"
 #include "progress_loader.h"
-#include "ro/stderr_lock.h"
+#include "ro/stderr_line.h"
 #include "save_worker.h"
 
 namespace ro {
-
-void writeToStderr(std::string_view line) {
-  std::lock_guard lock(stderrLock());
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
 
 FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
     : dir_(dataDir.string()),
       filePath_(dataDir / kProgressFileName),
       ops_(options.ops != nullptr ? *options.ops : posixFileOps()),
-      sink_(options.sink ? std::move(options.sink) : MessageSink(writeToStderr)) {
+      sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)) {
   LoadResult loaded = loadProgress(ops_, dir_, std::string(kProgressFileName));
   values_ = std::move(loaded.values);
   if (!loaded.message.empty()) sink_(loaded.message);

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "run_binary.h"
@@ -98,6 +101,7 @@ TEST_F(EnvironmentTest, NoDisplayStopsWithOneLine) {
   const RunResult r = runWindow({"SDL_VIDEODRIVER=no-such-video"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("robo-orchard: no display: ")) << r.err;
   EXPECT_NE(r.err.find("no-such-video"), std::string::npos) << r.err;
 }
 
@@ -105,7 +109,7 @@ TEST_F(EnvironmentTest, NoAudioDevicePlaysOnSilentlyAfterOneLine) {
   const RunResult r = runWindow({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=no-such-audio"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  EXPECT_NE(r.err.find("audio"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.starts_with("robo-orchard: no audio device: ")) << r.err;
   // Play went on: the level's set-up saved its number.
   EXPECT_NE(readFile(data() / "progress.txt").find("GAMELEVEL=1"), std::string::npos);
 }
@@ -132,9 +136,85 @@ TEST_F(EnvironmentTest, UnwritableDataFolderPlaysOnAfterOneLine) {
   fs::permissions(data(), fs::perms::owner_all);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_TRUE(r.err.starts_with("robo-orchard: ")) << r.err;
   EXPECT_NE(r.err.find(data().string()), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(data() / "progress.txt"));
 }
+
+// Whatever part of the game tells it (the store, the leaderboard, the window loop, the script
+// runner), a line on stderr starts with the program's name and keeps its own wording after it.
+struct Complaint {
+  const char* name;
+  std::vector<std::string> args;  // "@NAME" is a file of the scratch folder
+  std::vector<std::string> env;
+  std::vector<std::pair<std::string, std::string>> files;  // written first, relative to scratch
+  const char* said;                                        // a part of the lines after the name
+};
+
+class ComplaintTest : public ::testing::TestWithParam<Complaint> {
+ protected:
+  TempDir scratch;
+};
+
+TEST_P(ComplaintTest, EveryLineStartsWithTheProgramsName) {
+  const Complaint& c = GetParam();
+  fs::create_directories(scratch.path() / "data");
+  for (const auto& [file, text] : c.files) overwrite(scratch.path() / file, text);
+  std::vector<std::string> args = {"--data-dir", (scratch.path() / "data").string()};
+  for (const std::string& a : c.args) {
+    args.push_back(a.starts_with('@') ? (scratch.path() / a.substr(1)).string() : a);
+  }
+  std::vector<std::string> env = c.env;
+  env.insert(env.end(),
+             {"SDL_VIDEODRIVER=offscreen", "RO_MAX_FRAMES=30", "ASAN_OPTIONS=detect_leaks=0"});
+  const RunResult r = runBinary(args, scratch.path(), env);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), '\n') << r.err;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.starts_with("robo-orchard: ")) << line;
+  }
+  EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+}
+
+const std::vector<std::string> kHeadless = {"--headless", "--script", "@run.script"};
+const std::vector<std::string> kWindow = {"--level", "1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ComplaintTest,
+    ::testing::Values(Complaint{"damaged_progress_file",
+                                kHeadless,
+                                {},
+                                {{"run.script", "tick\n"},
+                                 {"data/progress.txt", "LV1CLEAR=1\nnot a line\n"}},
+                                "progress file "},
+                      Complaint{"damaged_leaderboard_file",
+                                kWindow,
+                                {},
+                                {{"data/leaderboard.txt", "no tabs here\n"}},
+                                "leaderboard file "},
+                      Complaint{"script_screenshot_that_cannot_be_written",
+                                kHeadless,
+                                {},
+                                {{"run.script", "tick\nscreenshot no-such-folder/shot.png\n"}},
+                                "run.script:2: cannot write screenshot no-such-folder/shot.png"},
+                      Complaint{"bad_screenshot_setting",
+                                kWindow,
+                                {"RO_SCREENSHOT_AT=soon"},
+                                {},
+                                "RO_SCREENSHOT_AT should be SECONDS:FILE, not \"soon\""},
+                      Complaint{"window_screenshot_that_cannot_be_written",
+                                kWindow,
+                                {"RO_SCREENSHOT_AT=0:no-such-folder/shot.png"},
+                                {},
+                                "cannot write screenshot no-such-folder/shot.png"},
+                      Complaint{"bad_first_present_descriptor",
+                                kWindow,
+                                {"RO_FIRST_PRESENT_FD=seven"},
+                                {},
+                                "RO_FIRST_PRESENT_FD should be a file descriptor, not \"seven\""},
+                      Complaint{"verbose_window", kWindow, {"RO_VERBOSE=1"}, {}, "renderer: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ro::headless::test

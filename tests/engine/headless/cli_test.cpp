@@ -89,9 +89,34 @@ TEST_F(CliTest, CheckCoursesProvesALevelAndWritesItsSchedule) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path() / "schedules" / "level2.script"));
 }
 
+// A bad line stops the start with exit status 2 in both modes, before any window or script.
 TEST_F(CliTest, ABadSettingsLineIsNamedByFileAndLine) {
-  const RunResult r = run({"--headless", "--script", "@ok.script", "--settings", "@bad.settings"});
-  EXPECT_NE(r.err.find("bad.settings:3: expected 'key = value'"), std::string::npos) << r.err;
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"# comment\nleaderboard-id = a\njust words\n", "bad.settings:3: expected 'key = value'"},
+      {"= no key\n", "bad.settings:1: expected 'key = value'"},
+      // A misspelt key would otherwise run with the default leaderboard.
+      {"\nleaderbord-id = mine\n",
+       "bad.settings:2: unknown key 'leaderbord-id' (known: leaderboard-id)"},
+      {"leaderboard-id = a\nLeaderboard-ID = b\n", "bad.settings:2: unknown key 'Leaderboard-ID'"},
+  };
+  for (const auto& c : cases) {
+    write("bad.settings", c.text);
+    for (const auto& mode : {std::vector<std::string>{"--headless", "--script", "@ok.script"},
+                             std::vector<std::string>{kData}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"--settings", "@bad.settings"});
+      const RunResult r = run(args, {"SDL_VIDEODRIVER=offscreen", "RO_MAX_FRAMES=1"});
+      EXPECT_EQ(r.status, 2) << c.text;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+      EXPECT_TRUE(r.err.starts_with("robo-orchard: --settings: " + scratch.path().string()))
+          << r.err;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
@@ -99,7 +124,7 @@ TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
   const RunResult r = run({"--headless", "--script", "@bad.script", kData, "--clock", "1"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");  // checked before anything ran
-  EXPECT_EQ(r.err, path("bad.script") + ":4: unknown command 'jump'\n");
+  EXPECT_EQ(r.err, "robo-orchard: " + path("bad.script") + ":4: unknown command 'jump'\n");
 }
 
 TEST_F(CliTest, NoDisplayIsOneLineNamingTheVideoDriver) {
@@ -128,6 +153,46 @@ TEST_F(CliTest, VersionAndHelp) {
                              "--level", "--clock", "--leaderboard-id", "--settings"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // The usage lines below the options, as the README gives them.
+  const auto window = help.out.find("Window:");
+  const auto headless = help.out.find("Headless:");
+  ASSERT_LT(window, headless) << help.out;
+  const std::string windowUsage = help.out.substr(window, headless - window);
+  for (const char* option : {"[--data-dir DIR]", "[--assets DIR]", "[--fullscreen]", "[--level N]",
+                             "[--leaderboard-id ID]", "[--settings FILE]"}) {
+    EXPECT_NE(windowUsage.find(option), std::string::npos) << option << " in " << windowUsage;
+  }
+  for (const char* said :
+       {"hold the left mouse button to rise, click to shoot", "Escape or Backspace",
+        "level → level select → menu → quit", "--data-dir DIR"}) {
+    EXPECT_NE(help.out.find(said), std::string::npos) << said;
+  }
+}
+
+// Without --data-dir the progress goes where SDL puts the game's per-user files; the help and
+// the README must name that folder, or a player looks for the saves in the wrong place.
+TEST_F(CliTest, TheDefaultDataFolderIsTheOneTheHelpAndTheReadmeName) {
+  write("put.script", "put LV3CLEAR 1\n");
+  const auto home = scratch.path() / "home";
+  const auto xdg = scratch.path() / "xdg";
+  const struct {
+    std::vector<std::string> env;
+    std::filesystem::path folder;
+  } cases[] = {
+      {{"HOME=" + home.string(), "XDG_DATA_HOME"}, home / ".local/share/RoboOrchard/robo-orchard"},
+      {{"HOME=" + home.string(), "XDG_DATA_HOME=" + xdg.string()},
+       xdg / "RoboOrchard/robo-orchard"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"--headless", "--script", "@put.script"}, c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(c.folder / "progress.txt"), "LV3CLEAR=1\n") << c.folder;
+  }
+  const std::string named = "~/.local/share/RoboOrchard/robo-orchard/";
+  EXPECT_NE(run({"--help"}).out.find(named), std::string::npos);
+  const std::string readme = readFile(RO_README);
+  EXPECT_NE(readme.find("`" + named + "`"), std::string::npos);
+  EXPECT_NE(readme.find("`$XDG_DATA_HOME/RoboOrchard/robo-orchard/`"), std::string::npos);
 }
 
 // The rank button submits the total to the configured leaderboard.
@@ -148,7 +213,7 @@ class LeaderboardTest : public CliTest {
 };
 
 TEST_F(LeaderboardTest, FromTheSettingsFileAndTheCommandLineWins) {
-  write("board.settings", "  leaderboard-id  =  from.file#1  \nother = x\n");
+  write("board.settings", "# the board\n  leaderboard-id  =  from.file#1  \n\n");
   EXPECT_EQ(submitted({"--settings", "@board.settings"}), "451 bridge submitScore from.file#1 0");
   EXPECT_EQ(submitted({"--settings", "@board.settings", "--leaderboard-id", "from.cli"}),
             "451 bridge submitScore from.cli 0");

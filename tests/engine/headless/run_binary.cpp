@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 extern char** environ;
 
@@ -44,9 +46,23 @@ RunResult runProgram(const std::vector<std::string>& args, const std::filesystem
   argv.push_back(nullptr);
 
   // The first of two entries with one name is the one getenv finds.
-  std::vector<std::string> envStore = env;
+  std::vector<std::string> envStore;
+  std::vector<std::string> unset;
+  for (const std::string& e : env) {
+    if (e.find('=') == std::string::npos) {
+      unset.push_back(e + "=");
+    } else {
+      envStore.push_back(e);
+    }
+  }
   envStore.emplace_back("SDL_AUDIODRIVER=dummy");
-  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (std::none_of(unset.begin(), unset.end(),
+                     [&](const std::string& name) { return entry.starts_with(name); })) {
+      envStore.emplace_back(entry);
+    }
+  }
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

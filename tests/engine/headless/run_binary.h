@@ -14,7 +14,8 @@ struct RunResult {
   std::string err;
 };
 
-// `env` entries are NAME=VALUE, added to this process's environment.
+// `env` entries are NAME=VALUE, added to this process's environment, or a bare NAME, taken out
+// of it.
 RunResult runBinary(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                     const std::vector<std::string>& env = {});
 

@@ -78,5 +78,28 @@ TEST_F(AssetCheckTest, SoundsWithoutAudioReadTheHeader) {
   for (const Case& c : cases) expectOutcome(checkSound(fixtureAssets(), c.path), c);
 }
 
+// The start-up check of both modes reads only this header, so a near miss must not pass.
+TEST_F(AssetCheckTest, TheWavHeaderIsRiffThenWaveAfterTheLength) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool wav;
+  } cases[] = {
+      {"header-only", std::string("RIFF\x04\0\0\0WAVE", 12), true},
+      {"one-byte-short", std::string("RIFF\x04\0\0\0WAV", 11), false},
+      {"big-endian-rifx", std::string("RIFX\x04\0\0\0WAVE", 12), false},
+      {"another-riff-form", std::string("RIFF\x04\0\0\0AVI ", 12), false},
+      {"wave-too-early", std::string("RIFFWAVE\0\0\0\0", 12), false},
+      {"empty", "", false},
+  };
+  const auto dir = fixtureAssets() / "wav-headers";
+  for (const auto& c : cases) {
+    writeFile(dir / c.name, c.bytes);
+    EXPECT_EQ(hasWavHeader(dir / c.name), c.wav) << c.name;
+  }
+  EXPECT_TRUE(hasWavHeader(fixtureAssets() / "Sounds/beep.wav"));
+  EXPECT_FALSE(hasWavHeader(dir / "missing"));
+}
+
 }  // namespace
 }  // namespace ro::sdl::test

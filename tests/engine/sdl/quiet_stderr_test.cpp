@@ -1,7 +1,9 @@
 // A quiet spell on stderr (while a chatty library starts) must not swallow a line that another
 // thread writes meanwhile, such as the store's writer reporting a failed save.
-#include <gtest/gtest.h>
+#include "../../../engine/sdl/src/quiet_stderr.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +12,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../../../engine/sdl/src/quiet_stderr.h"
-#include "ro/file_store.h"
+#include "ro/stderr_line.h"
 
 namespace ro::sdl {
 namespace {
@@ -51,7 +52,7 @@ TEST(QuietStderrTest, ALineFromAnotherThreadWaitsForTheSpellAndIsSeen) {
   {
     QuietStderr quiet;
     std::fprintf(stderr, "library chatter\n");
-    writer = std::thread([] { writeToStderr("progress could not be saved"); });
+    writer = std::thread([] { writeStderrLine("progress could not be saved"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   writer.join();

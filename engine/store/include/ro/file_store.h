@@ -20,15 +20,12 @@ inline constexpr std::string_view kProgressFileName = "progress.txt";
 // background mode it is called from the writer thread, so it must be safe to call from there.
 using MessageSink = std::function<void(std::string_view line)>;
 
-// The default sink: the line and a newline to stderr in one call, so lines never interleave.
-void writeToStderr(std::string_view line);
-
 struct FileStoreOptions {
   // Save inside flush() instead of on the background writer.
   bool synchronous = false;
   // Null means the real file system.
   FileOps* ops = nullptr;
-  // Empty means writeToStderr.
+  // Empty means writeStderrLine.
   MessageSink sink = {};
 };
 

@@ -21,7 +21,7 @@ inline constexpr std::size_t kLeaderboardSize = 10;
 struct LeaderboardOptions {
   // Null means the real file system.
   FileOps* ops = nullptr;
-  // Empty means writeToStderr.
+  // Empty means writeStderrLine.
   MessageSink sink = {};
   // Empty means std::time.
   std::function<std::time_t()> now = {};

@@ -1,5 +1,6 @@
-// The desktop window: an 800 × 480 resizable window whose renderer shows the canvas letterboxed
-// at any size, and the fixed-tick main loop that feeds it input and draws the stage.
+// The desktop window: an 800 × 480 window, resizable down to half that, whose renderer shows the
+// canvas letterboxed at any size, and the fixed-tick main loop that feeds it input and draws the
+// stage.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -1,0 +1,55 @@
+// The window's size limits on SDL's offscreen video driver: dragged smaller than half the canvas
+// it stops there, so the letterboxed canvas stays readable and its buttons hittable.
+#include <cstdlib>
+
+#include "ro/sdl/sdl_window.h"
+#include "sdl_fixture.h"
+
+namespace ro::sdl::test {
+namespace {
+
+struct Sizes {
+  Size canvas;
+  int askedW, askedH;  // what the window is dragged to
+  int gotW, gotH;      // what it then is
+};
+
+class WindowSizeTest : public ::testing::TestWithParam<Sizes> {
+ protected:
+  WindowSizeTest()
+      : context((::setenv("SDL_VIDEODRIVER", "offscreen", 0), SdlSubsystems{.video = true})) {}
+  SdlContext context;
+};
+
+TEST_P(WindowSizeTest, NeverSmallerThanHalfTheCanvas) {
+  const Sizes& s = GetParam();
+  ASSERT_TRUE(context.ok()) << *context.error();
+  WindowOptions options;
+  options.assetRoot = fixtureAssets();
+  options.canvas = s.canvas;
+  SdlWindow window(options);
+  ASSERT_EQ(window.open(), std::nullopt);
+  SDL_SetWindowSize(window.window(), s.askedW, s.askedH);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window.window(), &w, &h);
+  EXPECT_EQ(w, s.gotW);
+  EXPECT_EQ(h, s.gotH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, WindowSizeTest,
+    ::testing::Values(Sizes{{800, 480}, 60, 36, 400, 240},    // the game's canvas, far below
+                      Sizes{{800, 480}, 399, 239, 400, 240},  // one pixel below
+                      Sizes{{800, 480}, 400, 240, 400, 240},  // the minimum itself
+                      Sizes{{800, 480}, 1000, 200, 1000, 240},
+                      Sizes{{800, 480}, 640, 384, 640, 384},
+                      Sizes{{640, 360}, 100, 100, 320, 180}),  // follows the canvas
+    [](const auto& info) {
+      const Sizes& s = info.param;
+      return std::to_string(static_cast<int>(s.canvas.w)) + "x" +
+             std::to_string(static_cast<int>(s.canvas.h)) + "_dragged_to_" +
+             std::to_string(s.askedW) + "x" + std::to_string(s.askedH);
+    });
+
+}  // namespace
+}  // namespace ro::sdl::test
