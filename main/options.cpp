@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "levels/level_table.h"
 #include "paths.h"
 #include "ro/stderr_line.h"
 #include "version.h"
@@ -20,8 +21,8 @@ bool parseWhole(const std::string& s, T& out) {
 const CLI::Validator kLevel(
     [](std::string& s) -> std::string {
       int n = 0;
-      if (parseWhole(s, n) && n >= 1 && n <= 10) return {};
-      return "'" + s + "' is not a level number from 1 to 10";
+      if (parseWhole(s, n) && n >= 1 && n <= game::kLevelCount) return {};
+      return "'" + s + "' is not a level number from 1 to " + std::to_string(game::kLevelCount);
     },
     "", "level");
 
@@ -72,7 +73,9 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       ->type_name("DIR")
       ->check(quiet(CLI::ExistingDirectory));
   auto* fullscreen = cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
-  cli.add_option("--level", o.level, "Open this level (1 to 10) right after start-up")
+  cli.add_option(
+         "--level", o.level,
+         "Open this level (1 to " + std::to_string(game::kLevelCount) + ") right after start-up")
       ->type_name("N")
       ->check(kLevel);
   auto* clock = cli.add_option("--clock", o.clock, "Fixed wall-clock seconds (the random seed)")
