@@ -37,7 +37,13 @@ int main(int argc, char** argv) {
     settings.emplace_back(game::settings::kLeaderboardIdKey, *options.leaderboardId);
   }
 
-  const std::filesystem::path assets = options.assets ? *options.assets : defaultAssetDir();
+  std::string noAssetDir;
+  const auto found = options.assets ? options.assets : defaultAssetDir(noAssetDir);
+  if (!found) {
+    complain(noAssetDir);
+    return 1;
+  }
+  const std::filesystem::path& assets = *found;
   if (options.checkCourses) {
     const course_check::CourseCheckOptions check{
         .outDir = options.out,

@@ -7,21 +7,26 @@
 namespace ro::app {
 
 namespace {
-std::filesystem::path executableDir() {
+std::optional<std::filesystem::path> executableDir() {
   std::unique_ptr<char, decltype(&SDL_free)> base(SDL_GetBasePath(), SDL_free);
-  if (base) return base.get();
+  if (base) return std::filesystem::path(base.get());
   std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  return exe.parent_path();
 }
 }  // namespace
 
-std::filesystem::path defaultAssetDir() {
-  const std::filesystem::path exe = executableDir();
-  for (const auto& candidate : {exe / "assets", exe / ".." / "share" / "robo-orchard" / "assets"}) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal();
+std::optional<std::filesystem::path> defaultAssetDir(std::string& error) {
+  const auto exeDir = executableDir();
+  if (!exeDir) {
+    // A path relative to the working folder would name files the player never meant.
+    error =
+        "cannot tell which folder robo-orchard runs from (no /proc/self/exe), so not where "
+        "its files are: give --assets DIR";
+    return std::nullopt;
   }
-  return RO_ASSET_DIR;
+  return (*exeDir / kAssetDirFromExecutable).lexically_normal();
 }
 
 std::string defaultDataDirText() {

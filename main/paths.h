@@ -7,9 +7,13 @@
 
 namespace ro::app {
 
-// The first that exists: "assets" beside the executable, "../share/robo-orchard/assets" from
-// it (an installed copy), then the source tree's folder this binary was built from.
-std::filesystem::path defaultAssetDir();
+// The game's files are always found the same way from the executable's own folder (its real
+// location, links resolved), whatever the prefix: "<prefix>/bin/robo-orchard" reads
+// "<prefix>/share/robo-orchard", and the build tree links that folder to the source's assets.
+// No path of the machine that built it is kept in the binary.
+inline constexpr const char* kAssetDirFromExecutable = "../share/robo-orchard";
+// Nothing, with the reason in `error`, when the executable's folder cannot be known.
+std::optional<std::filesystem::path> defaultAssetDir(std::string& error);
 
 // The per-user data folder as a player reads it: SDL's folder for these names on this desktop,
 // "~/.local/share/RoboOrchard/robo-orchard/" ($XDG_DATA_HOME for ~/.local/share when set).

@@ -195,8 +195,7 @@ int runCourseCheck(const CourseCheckOptions& options, std::ostream& out) {
         << game::kLevelCount << ")\n";
     return 2;
   }
-  const std::filesystem::path assets =
-      options.assets.empty() ? std::filesystem::path(RO_COURSE_CHECK_ASSETS) : options.assets;
+  const std::filesystem::path& assets = options.assets;
   QuietPlatform model(assets, kFirstClock);
   if (const auto missing = missingImage(model.engine())) {
     out << "check-courses: cannot read the image " << *missing << " in " << assets.string() << "\n";

@@ -12,7 +12,7 @@ namespace course_check {
 struct CourseCheckOptions {
   std::filesystem::path outDir = "course-check";  // gets level<N>.script for each level
   std::optional<int> level;                       // 1 … 10; every level when empty
-  std::filesystem::path assets;                   // the game's assets; empty: the source tree's
+  std::filesystem::path assets;                   // the game's assets folder
   int beamWidth = 1000;                           // states the planner keeps per tick
 };
 
