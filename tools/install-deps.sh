@@ -2,8 +2,8 @@
 # Installs the Debian packages the game needs, skipping those present. This is the one list of
 # them: the play build needs only the first part; tools/check-play-build.sh reads the second part
 # to prove that.
-# Usage: tools/install-deps.sh [play|test]          install what playing / testing needs
-#        tools/install-deps.sh --list play|test-only|test   print that list, one a line
+# Usage: tools/install-deps.sh [play|package|test]   install what playing / packaging / testing needs
+#        tools/install-deps.sh --list play|package|test-only|test   print that list, one a line
 set -euo pipefail
 
 # Configuring, building and running the game (tests, benchmarks and fuzzers off).
@@ -17,9 +17,15 @@ test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
 )
+# Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
+# `file` for which files are programs) and checking it (lintian, the desktop entry and AppStream
+# validators). Not needed to play, so test-only; `make package` installs the first line alone.
+package_build_packages=(dpkg-dev file)
+package_check_packages=(lintian desktop-file-utils appstream)
+test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
 
 usage() {
-  echo "usage: $0 [play|test] | --list play|test-only|test" >&2
+  echo "usage: $0 [play|package|test] | --list play|package|test-only|test" >&2
   exit 2
 }
 
@@ -27,6 +33,7 @@ usage() {
 select_list() {
   case "$1" in
     play) packages=("${play_packages[@]}") ;;
+    package) packages=("${play_packages[@]}" "${package_build_packages[@]}") ;;
     test-only) packages=("${test_only_packages[@]}") ;;
     test) packages=("${play_packages[@]}" "${test_only_packages[@]}") ;;
     *) usage ;;
@@ -41,7 +48,7 @@ if [[ "${1:-}" == "--list" ]]; then
 fi
 (($# <= 1)) || usage
 purpose="${1:-test}"
-[[ "$purpose" == play || "$purpose" == test ]] || usage
+[[ "$purpose" == play || "$purpose" == package || "$purpose" == test ]] || usage
 select_list "$purpose"
 
 missing=()

@@ -10,7 +10,9 @@
 # 3. Synthesises the sound effects with sox (assets-src/sounds/recipes.sh -> assets/Sounds/).
 # 4. Copies the font Dosis ExtraBold from the fonts-dosis package to assets/Fonts/Ponderosa.ttf
 #    with its licence beside it.
-# 5. Verifies every output against assets-src/manifest.txt (assets-src/verify.py).
+# 5. Renders the desktop icons from the window icon's SVG: PNGs of 48, 64, 128 and 256 px and
+#    the SVG itself in the hicolor theme's layout (packaging/icons/hicolor/).
+# 6. Verifies every output against assets-src/manifest.txt (assets-src/verify.py).
 #
 # The run is deterministic: running it twice writes the same bytes.
 set -euo pipefail
@@ -97,5 +99,19 @@ EOF
   cat /usr/share/doc/fonts-dosis/copyright
 } > "$OUT/Fonts/Ponderosa-LICENSE.txt"
 
-# --- 5. verify ------------------------------------------------------------------------
+# --- 5. desktop icons ------------------------------------------------------------------
+# The window icon, drawn as vectors, scales to every size a desktop asks for.
+ICONS="$ROOT/packaging/icons/hicolor"
+ICON_NAME=com.roboorchard.RoboOrchard
+rm -rf "$ICONS"
+for px in 48 64 128 256; do
+  mkdir -p "$ICONS/${px}x${px}/apps"
+  rsvg-convert --format=png --width="$px" --height="$px" "$SRC/images/platform/icon.svg" \
+    -o "$ICONS/${px}x${px}/apps/$ICON_NAME.png"
+done
+mkdir -p "$ICONS/scalable/apps"
+cp "$SRC/images/platform/icon.svg" "$ICONS/scalable/apps/$ICON_NAME.svg"
+log "rendered the desktop icons"
+
+# --- 6. verify ------------------------------------------------------------------------
 python3 "$SRC/verify.py"
