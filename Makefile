@@ -1,6 +1,8 @@
 # The two commands of the README, and the steps they are made of.
 BUILD ?= build/release
 PLAY_BUILD ?= build/play
+# `make package` builds in the play build's folder with its options: the game alone.
+PACKAGE_BUILD ?= $(PLAY_BUILD)
 ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
@@ -9,16 +11,19 @@ FUZZ_SECONDS ?= 30
 # must be in before anything configures. Each build step is parallel inside (ninja).
 .NOTPARALLEL:
 
-.PHONY: play test deps-play deps-test build build-play build-asan check check-play check-asan fuzz \
-  clean
+.PHONY: play test package deps-play deps-package deps-test build build-play build-asan check \
+  check-play check-package check-asan fuzz clean
 
 play: deps-play build-play
 	$(PLAY_BUILD)/main/robo-orchard $(ARGS)
 
-test: deps-test build check check-play build-asan check-asan fuzz
+test: deps-test build check check-play check-package build-asan check-asan fuzz
 
 deps-play:
 	tools/install-deps.sh play
+
+deps-package:
+	tools/install-deps.sh package
 
 deps-test:
 	tools/install-deps.sh test
@@ -33,12 +38,26 @@ build-play:
 	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF
 	cmake --build $(PLAY_BUILD) -j $(JOBS) --target robo-orchard
 
+# The Debian package, $(PACKAGE_BUILD)/package/robo-orchard_<version>_<arch>.deb.
+package: deps-package
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	$(call debian_package,$(PACKAGE_BUILD))
+
 check:
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
 # `make play` in a fresh copy with the test-only packages hidden (tools/check-play-build.sh).
 check-play:
 	JOBS=$(JOBS) tools/check-play-build.sh
+
+# CI packages the release build it has just tested, as it is (no third build of the game), and
+# installs, plays and removes the package in a throwaway copy of the machine
+# (tools/check-package.sh).
+check-package:
+	$(call debian_package,$(BUILD))
+	tools/check-package.sh $(BUILD)/package/robo-orchard_*.deb
 
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF
@@ -51,6 +70,13 @@ check-asan:
 
 fuzz:
 	tools/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# $(1)/package/ holds one .deb, CPack's from the build in $(1).
+define debian_package
+	rm -rf $(1)/package
+	cd $(1) && cpack -G DEB -B $(abspath $(1))/package
+	rm -rf $(1)/package/_CPack_Packages
+endef
 
 clean:
 	rm -rf build
