@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "ro/angle.h"
 #include "ro/draw_list.h"
 #include "ro/engine.h"
 
@@ -11,22 +11,12 @@ namespace ro {
 
 namespace {
 
-// Exact values at the quarter turns, so upright and flipped pieces land on whole points.
+// Exact at the quarter turns, so upright and flipped pieces land on whole points; the same on
+// every platform (see angle.h).
 void sinCos(float degrees, float& s, float& c) {
-  const float turns = std::fmod(degrees, 360.0f);
-  if (turns == 0.0f) {
-    s = 0, c = 1;
-  } else if (turns == 90.0f || turns == -270.0f) {
-    s = 1, c = 0;
-  } else if (turns == 180.0f || turns == -180.0f) {
-    s = 0, c = -1;
-  } else if (turns == 270.0f || turns == -90.0f) {
-    s = -1, c = 0;
-  } else {
-    const double r = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-    s = static_cast<float>(std::sin(r));
-    c = static_cast<float>(std::cos(r));
-  }
+  const SinCos turn = sinCosDegrees(degrees);
+  s = static_cast<float>(turn.s);
+  c = static_cast<float>(turn.c);
 }
 
 constexpr double kTimerTolerance = 1e-6;
@@ -227,8 +217,8 @@ void Node::stopAllActions() {
 }
 
 std::size_t Node::actionCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(actions_.begin(), actions_.end(), [](const RunningAction& a) { return !a.dead; }));
+  return static_cast<std::size_t>(std::count_if(actions_.begin(), actions_.end(),
+                                                [](const RunningAction& a) { return !a.dead; }));
 }
 
 void Node::stepActions(double dt, std::int64_t tick) {
