@@ -1,7 +1,6 @@
 #include "ro/headless/scene_dump.h"
 
-#include <charconv>
-
+#include "decimal_text.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
 
@@ -10,13 +9,7 @@ namespace ro::headless {
 namespace {
 
 // Through the float's own shortest decimal, so the double nlohmann prints is that decimal.
-double shortest(float f) {
-  char buf[32];
-  const auto printed = std::to_chars(buf, buf + sizeof buf, f);
-  double d = f;
-  std::from_chars(buf, printed.ptr, d);
-  return d;
-}
+double shortest(float f) { return shortestDecimal(f); }
 
 Json pair(float a, float b) { return Json::array({shortest(a), shortest(b)}); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "decimal_text.h"
 #include "ro/progress_format.h"
 
 namespace ro::headless {
@@ -41,11 +42,8 @@ std::optional<T> parseWhole(std::string_view s) {
 }
 
 std::optional<double> parseNumber(std::string_view s) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const auto value = parseDecimal(s);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 
