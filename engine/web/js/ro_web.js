@@ -1,0 +1,254 @@
+// The browser side of the web backend (engine/web): WebGL drawing, Canvas 2D labels, Web Audio,
+// localStorage and the bridge's page elements. The page (web/page/game.js) sets up
+// Module.roPage before the game starts: the canvas and its WebGL context, the decoded images
+// and sounds, the audio context, the banner and leaderboard elements.
+mergeInto(LibraryManager.library, {
+  $roGl__deps: [],
+  $roGl: {
+    textures: [],
+    program: null,
+    buffer: null,
+    picture: null,  // framebuffer and texture a cross-fade's incoming picture is drawn on
+    pictureSize: [0, 0],
+    init: function () {
+      var page = Module['roPage'];
+      var gl = page.gl;
+      var vs = 'attribute vec2 p;attribute vec2 t;attribute vec4 c;uniform vec2 s;' +
+        'varying vec2 vt;varying vec4 vc;' +
+        'void main(){gl_Position=vec4(p.x/s.x*2.0-1.0,p.y/s.y*2.0-1.0,0.0,1.0);vt=t;vc=c;}';
+      var fs = 'precision mediump float;uniform sampler2D tex;varying vec2 vt;varying vec4 vc;' +
+        'void main(){gl_FragColor=texture2D(tex,vt)*vc;}';
+      function shader(kind, text) {
+        var s = gl.createShader(kind);
+        gl.shaderSource(s, text);
+        gl.compileShader(s);
+        return s;
+      }
+      var program = gl.createProgram();
+      gl.attachShader(program, shader(gl.VERTEX_SHADER, vs));
+      gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fs));
+      gl.linkProgram(program);
+      roGl.program = program;
+      roGl.attr = [gl.getAttribLocation(program, 'p'), gl.getAttribLocation(program, 't'),
+                   gl.getAttribLocation(program, 'c')];
+      roGl.scale = gl.getUniformLocation(program, 's');
+      roGl.buffer = gl.createBuffer();
+      // Texture 0: one white pixel, for solid quads.
+      roGl.textures[0] = roGl.upload(new Uint8Array([255, 255, 255, 255]), 1, 1);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
+    },
+    upload: function (source, w, h) {
+      var gl = Module['roPage'].gl;
+      var t = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      if (source instanceof Uint8Array) {
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, source);
+      } else {
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+      }
+      // Any size (WebGL 1 allows no mipmaps or repeat on sizes that are not powers of two).
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      return t;
+    },
+    add: function (texture) {
+      var id = roGl.textures.indexOf(null, 1);
+      if (id < 0) id = roGl.textures.length;
+      roGl.textures[id] = texture;
+      return id;
+    },
+    ensurePicture: function (w, h) {
+      var gl = Module['roPage'].gl;
+      if (roGl.picture && roGl.pictureSize[0] === w && roGl.pictureSize[1] === h) return;
+      if (roGl.picture) {
+        gl.deleteFramebuffer(roGl.picture.fb);
+        gl.deleteTexture(roGl.picture.tex);
+      }
+      var tex = roGl.upload(null, 1, 1);
+      gl.bindTexture(gl.TEXTURE_2D, tex);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      var fb = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      roGl.picture = {fb: fb, tex: tex};
+      roGl.pictureSize = [w, h];
+    },
+  },
+
+  ro_web_image_texture__deps: ['$roGl'],
+  ro_web_image_texture: function (pathPtr) {
+    var page = Module['roPage'];
+    if (!roGl.program) roGl.init();
+    var image = page.images[UTF8ToString(pathPtr)];
+    if (!image) return 0;
+    return roGl.add(roGl.upload(image));
+  },
+
+  ro_web_text_texture__deps: ['$roGl'],
+  ro_web_text_texture: function (textPtr, fontPtr, size, outline, width, height) {
+    var page = Module['roPage'];
+    if (!roGl.program) roGl.init();
+    if (width <= 0 || height <= 0) return 0;
+    // Drawn at the canvas's pixel scale, so labels stay sharp on a phone's dense screen.
+    var scale = Math.max(1, Math.min(4, page.pixelScale || 1));
+    var c = document.createElement('canvas');
+    c.width = Math.ceil(width * scale);
+    c.height = Math.ceil(height * scale);
+    var g = c.getContext('2d');
+    g.scale(scale, scale);
+    var px = Math.max(1, Math.round(size));
+    g.font = px + 'px "' + page.fontFamily(UTF8ToString(fontPtr)) + '"';
+    g.textBaseline = 'alphabetic';
+    var text = UTF8ToString(textPtr);
+    var m = g.measureText(text);
+    var ascent = m.fontBoundingBoxAscent || px * 0.8;
+    var x = outline - (m.actualBoundingBoxLeft > 0 ? 0 : 0);
+    var y = outline + ascent;
+    if (outline > 0) {
+      // SDL_ttf grows each glyph by the outline's width on every side.
+      g.lineJoin = 'round';
+      g.lineWidth = 2 * outline;
+      g.strokeStyle = '#000';
+      g.strokeText(text, x, y);
+    }
+    g.fillStyle = '#fff';
+    g.fillText(text, x, y);
+    return roGl.add(roGl.upload(c));
+  },
+
+  ro_web_release_texture__deps: ['$roGl'],
+  ro_web_release_texture: function (id) {
+    if (id <= 0 || !roGl.textures[id]) return;
+    Module['roPage'].gl.deleteTexture(roGl.textures[id]);
+    roGl.textures[id] = null;
+  },
+
+  ro_web_draw__deps: ['$roGl'],
+  ro_web_draw: function (verts, vertexCount, runs, runCount, pictures, pictureCount, r, g, b) {
+    var page = Module['roPage'];
+    var gl = page.gl;
+    if (!roGl.program) roGl.init();
+    var w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+    gl.useProgram(roGl.program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, roGl.buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, HEAPF32.subarray(verts >> 2, (verts >> 2) + vertexCount * 8),
+                  gl.STREAM_DRAW);
+    var stride = 32;
+    gl.enableVertexAttribArray(roGl.attr[0]);
+    gl.enableVertexAttribArray(roGl.attr[1]);
+    gl.enableVertexAttribArray(roGl.attr[2]);
+    gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
+    gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
+    gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
+    gl.uniform2f(roGl.scale, page.canvasSize[0], page.canvasSize[1]);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.viewport(0, 0, w, h);
+    gl.clearColor(r / 255, g / 255, b / 255, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    var picture = -1;
+    function layPicture() {
+      // The incoming picture over the frame at the fade's opacity: out·(1−t) + in·t.
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport(0, 0, w, h);
+      var o = HEAPF32[(pictures >> 2) + picture];
+      var cw = page.canvasSize[0], ch = page.canvasSize[1];
+      var quad = new Float32Array([0, 0, 0, 0, 1, 1, 1, o, cw, 0, 1, 0, 1, 1, 1, o,
+        cw, ch, 1, 1, 1, 1, 1, o, 0, 0, 0, 0, 1, 1, 1, o, cw, ch, 1, 1, 1, 1, 1, o,
+        0, ch, 0, 1, 1, 1, 1, o]);
+      var tmp = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, tmp);
+      gl.bufferData(gl.ARRAY_BUFFER, quad, gl.STREAM_DRAW);
+      gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
+      gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
+      gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
+      gl.bindTexture(gl.TEXTURE_2D, roGl.picture.tex);
+      gl.drawArrays(gl.TRIANGLES, 0, 6);
+      gl.deleteBuffer(tmp);
+      gl.bindBuffer(gl.ARRAY_BUFFER, roGl.buffer);
+      gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
+      gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
+      gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
+    }
+    for (var i = 0; i < runCount; ++i) {
+      var at = (runs >> 2) + i * 4;
+      var tex = HEAP32[at], first = HEAP32[at + 1], count = HEAP32[at + 2], pic = HEAP32[at + 3];
+      if (pic !== picture) {
+        if (picture >= 0) layPicture();
+        picture = pic;
+        if (picture >= 0) {
+          roGl.ensurePicture(w, h);
+          gl.bindFramebuffer(gl.FRAMEBUFFER, roGl.picture.fb);
+          gl.viewport(0, 0, w, h);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+        }
+      }
+      if (count <= 0) continue;
+      gl.bindTexture(gl.TEXTURE_2D, roGl.textures[tex] || roGl.textures[0]);
+      gl.drawArrays(gl.TRIANGLES, first, count);
+    }
+    if (picture >= 0) layPicture();
+    page.frameDrawn();
+  },
+
+  ro_web_sound_preload: function (pathPtr) {
+    Module['roPage'].preloadSound(UTF8ToString(pathPtr));
+  },
+  ro_web_sound_play: function (pathPtr, loop, pitch, pan, gain) {
+    Module['roPage'].playSound(UTF8ToString(pathPtr), loop !== 0, pitch, pan, gain);
+  },
+  ro_web_sound_volume: function (volume) {
+    Module['roPage'].setVolume(volume);
+  },
+  ro_web_sound_stop_music: function () {},
+
+  ro_web_log: function (linePtr) {
+    console.log(UTF8ToString(linePtr));
+  },
+
+  ro_web_store_load__deps: ['malloc'],
+  ro_web_store_load: function (prefixPtr) {
+    var prefix = UTF8ToString(prefixPtr);
+    var lines = '';
+    try {
+      for (var i = 0; i < localStorage.length; ++i) {
+        var key = localStorage.key(i);
+        if (key && key.indexOf(prefix) === 0) {
+          lines += key.substring(prefix.length) + '=' + localStorage.getItem(key) + '\n';
+        }
+      }
+    } catch (e) {
+      console.log('robo-orchard: cannot read saved progress: ' + e);
+    }
+    var length = lengthBytesUTF8(lines) + 1;
+    var text = _malloc(length);
+    stringToUTF8(lines, text, length);
+    return text;
+  },
+  ro_web_store_save: function (keyPtr, value) {
+    try {
+      localStorage.setItem('robo-orchard/progress/' + UTF8ToString(keyPtr), String(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  ro_web_banner: function (shown) {
+    Module['roPage'].showBanner(shown !== 0);
+  },
+  ro_web_submit_score: function (idPtr, score) {
+    Module['roPage'].submitScore(UTF8ToString(idPtr), score);
+  },
+  ro_web_show_leaderboards: function (idPtr) {
+    Module['roPage'].showLeaderboard(UTF8ToString(idPtr));
+  },
+  ro_web_bridge_trace: function (wordsPtr) {
+    Module['roPage'].bridgeTrace(UTF8ToString(wordsPtr));
+  },
+});

@@ -1,0 +1,25 @@
+// The functions of js/ro_web.js the backend calls.
+#pragma once
+
+extern "C" {
+void ro_web_sound_preload(const char* path);
+void ro_web_sound_play(const char* path, int loop, float pitch, float pan, float gain);
+void ro_web_sound_volume(float volume);
+void ro_web_sound_stop_music();
+void ro_web_log(const char* line);
+
+char* ro_web_store_load(const char* prefix);  // "KEY=VALUE\n" lines, malloc'd
+int ro_web_store_save(const char* key, int value);
+
+void ro_web_banner(int shown);
+void ro_web_submit_score(const char* id, int score);
+void ro_web_show_leaderboards(const char* id);
+void ro_web_bridge_trace(const char* words);
+
+int ro_web_image_texture(const char* path);
+int ro_web_text_texture(const char* text, const char* font, float size, int outline, int width,
+                        int height);
+void ro_web_release_texture(int texture);
+void ro_web_draw(const float* vertices, int vertexCount, const int* runs, int runCount,
+                 const float* pictures, int pictureCount, int clearR, int clearG, int clearB);
+}

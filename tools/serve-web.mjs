@@ -1,0 +1,53 @@
+#!/usr/bin/env node
+// Serves a folder on 127.0.0.1 as a plain static host would: gzip for what compresses, the
+// wasm MIME type, no caching beyond revalidation. `make serve-web` runs it on build/web.
+//   node tools/serve-web.mjs [FOLDER] [PORT]      (PORT 0: any free port; the URL is printed)
+import {createServer} from 'node:http';
+import {readFile, stat} from 'node:fs/promises';
+import {extname, join, normalize, resolve, sep} from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.wav': 'audio/wav',
+  '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8', '.metrics': 'text/plain; charset=utf-8',
+};
+// PNG is compressed already; everything else is worth gzip.
+const COMPRESS = new Set(['.html', '.js', '.mjs', '.css', '.json', '.webmanifest', '.wasm',
+  '.wav', '.ttf', '.txt', '.metrics']);
+
+export function serve(folder, port = 0, host = '127.0.0.1') {
+  const root = resolve(folder);
+  const server = createServer(async (request, response) => {
+    try {
+      let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      if (path.endsWith('/')) path += 'index.html';
+      // Only files inside the folder: a path that climbs out is not found.
+      const file = normalize(join(root, path));
+      if (file !== root && !file.startsWith(root + sep)) throw new Error('outside');
+      if (!(await stat(file)).isFile()) throw new Error('not a file');
+      let body = await readFile(file);
+      const ext = extname(file);
+      const headers = {'Content-Type': TYPES[ext] || 'application/octet-stream',
+        'Cache-Control': 'no-cache'};
+      if (COMPRESS.has(ext) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        body = gzipSync(body, {level: 9});
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(200, headers);
+      response.end(request.method === 'HEAD' ? undefined : body);
+    } catch {
+      response.writeHead(404, {'Content-Type': 'text/plain'});
+      response.end('not found');
+    }
+  });
+  return new Promise((done) => server.listen(port, host, () => done(server)));
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const server = await serve(process.argv[2] || 'build/web', Number(process.argv[3] || 8000));
+  console.log(`Serving on http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+}

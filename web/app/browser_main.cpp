@@ -1,0 +1,130 @@
+// The game in the browser: the engine and the game as on the desktop, the web backend's
+// services, and the frame driver called from requestAnimationFrame. The page (web/page) has
+// loaded every file into the module's file system before this runs.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <ctime>
+#include <memory>
+
+#include "app/robo_orchard_app.h"
+#include "app/settings.h"
+#include "ro/engine.h"
+#include "ro/frame_driver.h"
+#include "ro/stderr_line.h"
+#include "ro/text/metrics_text_measurer.h"
+#include "ro/web/web_bridge.h"
+#include "ro/web/web_renderer.h"
+#include "ro/web/web_services.h"
+#include "ro/web/web_store.h"
+
+namespace {
+
+class WallClock final : public ro::Clock {
+ public:
+  std::int64_t nowSeconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+};
+
+// Everything the page keeps for as long as it is open.
+struct BrowserGame {
+  ro::web::WebSound sound;
+  ro::web::WebStore store;
+  ro::web::WebBridge bridge;
+  WallClock clock;
+  ro::web::ConsoleLog log;
+  ro::text::MetricsTextMeasurer text{"assets"};
+  ro::web::PageDisplay display;
+  ro::Engine engine{"assets", ro::Services{sound, store, bridge, clock, log, text, display}};
+  game::RoboOrchardApp app{engine};
+  ro::FrameDriver driver{engine.stage()};
+  ro::web::WebRenderer renderer{text};
+  bool background = false;
+  double lastNow = 0;
+};
+
+std::unique_ptr<BrowserGame> page;
+
+EM_BOOL onAnimationFrame(double milliseconds, void*) {
+  page->lastNow = milliseconds / 1000.0;
+  if (page->background) return EM_TRUE;
+  page->driver.frame(page->lastNow, page->renderer);
+  // Ending the game (the back key on the main menu) leaves its last picture on the page.
+  return page->engine.stage().ended() ? EM_FALSE : EM_TRUE;
+}
+
+ro::Key keyOf(int code) {
+  switch (code) {
+    case 0:
+      return ro::Key::Escape;
+    case 1:
+      return ro::Key::Backspace;
+    case 2:
+      return ro::Key::Enter;
+    case 3:
+      return ro::Key::Space;
+    default:
+      return ro::Key::Other;
+  }
+}
+
+}  // namespace
+
+// What the page calls (web/page/game.js).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ro_web_touch(int began, int id, float x, float y) {
+  if (!page) return;
+  const ro::Touch touch{id, {x, y}};
+  if (began) {
+    page->engine.stage().queueTouchBegan(touch);
+  } else {
+    page->engine.stage().queueTouchEnded(touch);
+  }
+}
+
+// 0 escape (and the platform's back), 1 backspace, 2 enter, 3 space, 4 any other.
+EMSCRIPTEN_KEEPALIVE void ro_web_key(int code) {
+  if (page) page->engine.stage().queueKeyReleased(keyOf(code));
+}
+
+// A hidden page is the background, a visible one the foreground.
+EMSCRIPTEN_KEEPALIVE void ro_web_visibility(int visible, double milliseconds) {
+  if (!page || page->background == !visible) return;
+  page->background = !visible;
+  if (page->background) {
+    page->app.enteredBackground();
+  } else {
+    page->app.willEnterForeground();
+    page->driver.restart(milliseconds / 1000.0);
+  }
+}
+
+// The test hooks: the stage's tick counter and the draw calls of the last frame.
+EMSCRIPTEN_KEEPALIVE double ro_web_tick_index() {
+  return page ? static_cast<double>(page->engine.stage().tickIndex()) : -1;
+}
+// The canvas in points, from the game's display settings: the page letterboxes it.
+EMSCRIPTEN_KEEPALIVE int ro_web_design_width() {
+  return page ? static_cast<int>(page->engine.displaySettings().designSize.w) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int ro_web_design_height() {
+  return page ? static_cast<int>(page->engine.displaySettings().designSize.h) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int ro_web_draw_calls() {
+  return page ? static_cast<int>(page->renderer.lastRuns()) : 0;
+}
+}
+
+int main() {
+  ro::setStderrProgramName("robo-orchard");
+  page = std::make_unique<BrowserGame>();  // lives as long as the page
+  page->bridge.setLeaderboardId(game::settings::leaderboardId(page->engine));
+  page->app.initContextAttributes();
+  if (!page->app.launchFinished()) {
+    ro::writeStderrLine("the game did not start");
+    return 1;
+  }
+  page->driver.restart(emscripten_get_now() / 1000.0);
+  emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+  return 0;
+}

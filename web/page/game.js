@@ -1,0 +1,270 @@
+// The page around the WebAssembly game: downloads the wasm and every asset with a progress
+// bar, decodes images, sounds and the font once, letterboxes the canvas, turns pointer, key and
+// visibility events into the engine's, and keeps the bridge's banner and leaderboard. The game
+// itself is robo-orchard.js / .wasm; engine/web/js/ro_web.js is its side of this page.
+(function () {
+  'use strict';
+  const canvas = document.getElementById('game');
+  const loading = document.getElementById('loading');
+  const bar = document.getElementById('loaded');
+  const status = document.getElementById('status');
+  const turn = document.getElementById('turn');
+  const banner = document.getElementById('banner');
+  const board = document.getElementById('leaderboard');
+  const LEADERBOARD_KEY = 'robo-orchard/leaderboard';
+  const BANNER_SIZE = [320, 50];  // canvas points, as the desktop's banner
+
+  // What the tests read (see README, "Play in a browser").
+  const hooks = window.roboOrchard = {
+    tick: () => (module ? module._ro_web_tick_index() : -1),
+    drawCalls: () => (module ? module._ro_web_draw_calls() : 0),
+    frames: 0,
+    firstFrameAt: null,
+    bridge: [],
+    audioState: () => audio.state,
+    failedSaves: 0,
+  };
+  let module = null;
+
+  const audio = new (window.AudioContext || window.webkitAudioContext)();
+  const master = audio.createGain();
+  master.connect(audio.destination);
+  const sounds = {};  // path → AudioBuffer
+
+  const page = {
+    gl: canvas.getContext('webgl', {alpha: false, antialias: false, preserveDrawingBuffer: true}),
+    images: {},
+    canvasSize: [800, 480],
+    pixelScale: 1,
+    fontFamily: () => 'Ponderosa',
+    preloadSound: () => {},  // every effect is decoded once while loading
+    playSound(path, loop, pitch, pan, gain) {
+      const buffer = sounds[path];
+      // Before the first gesture the browser holds the context suspended: silent, as on a
+      // machine with no audio device.
+      if (!buffer || audio.state !== 'running') return;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.loop = loop;
+      source.playbackRate.value = pitch;
+      const panner = audio.createStereoPanner();
+      panner.pan.value = pan;
+      const level = audio.createGain();
+      level.gain.value = gain;
+      source.connect(panner).connect(level).connect(master);
+      source.start();
+    },
+    setVolume(volume) { master.gain.value = volume; },
+    showBanner(shown) { banner.hidden = !shown; },
+    submitScore(id, score) {
+      const boards = readBoards();
+      const list = boards[id] || [];
+      // A total already on the board adds nothing; only the best ten are kept.
+      if (list.some((e) => e.score === score)) return;
+      list.push({score, date: new Date().toISOString().slice(0, 10)});
+      list.sort((a, b) => b.score - a.score);
+      boards[id] = list.slice(0, 10);
+      try {
+        localStorage.setItem(LEADERBOARD_KEY, JSON.stringify(boards));
+      } catch (e) {
+        console.log('robo-orchard: cannot save the leaderboard: ' + e);
+      }
+    },
+    showLeaderboard(id) {
+      const list = readBoards()[id] || [];
+      const scores = document.getElementById('scores');
+      scores.replaceChildren(...list.map((e) => {
+        const li = document.createElement('li');
+        li.textContent = e.score + '  (' + e.date + ')';
+        return li;
+      }));
+      if (!list.length) scores.textContent = 'No scores yet';
+      board.hidden = false;
+    },
+    bridgeTrace(words) {
+      hooks.bridge.push(words);
+      console.log(words);
+    },
+    frameDrawn() {
+      if (hooks.firstFrameAt === null) {
+        hooks.firstFrameAt = performance.now();
+        loading.hidden = true;
+      }
+      hooks.frames++;
+    },
+  };
+
+  function readBoards() {
+    try {
+      return JSON.parse(localStorage.getItem(LEADERBOARD_KEY) || '{}') || {};
+    } catch (e) {
+      return {};
+    }
+  }
+
+  // The show-all fit: the canvas as large as the viewport allows, centred, at the device's
+  // pixel density; held in portrait it stays letterboxed and asks to be turned.
+  function layout() {
+    const [w, h] = page.canvasSize;
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const scale = Math.min(vw / w, vh / h);
+    const cw = w * scale, ch = h * scale, left = (vw - cw) / 2, top = (vh - ch) / 2;
+    Object.assign(canvas.style, {width: cw + 'px', height: ch + 'px', left: left + 'px', top: top + 'px'});
+    const dpr = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(cw * dpr));
+    canvas.height = Math.max(1, Math.round(ch * dpr));
+    page.pixelScale = canvas.width / w;
+    turn.hidden = vh <= vw;
+    Object.assign(banner.style, {
+      width: BANNER_SIZE[0] * scale + 'px', height: BANNER_SIZE[1] * scale + 'px',
+      left: left + cw / 2 + 'px', top: top + ch - BANNER_SIZE[1] * scale + 'px'});
+  }
+  window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  layout();
+
+  // Canvas points through the letterbox, y up; a touch on a bar lands outside 0…w × 0…h, where
+  // the game's hit tests reject it, as in the window.
+  function canvasPoint(e) {
+    const r = canvas.getBoundingClientRect();
+    const [w, h] = page.canvasSize;
+    return [(e.clientX - r.left) / r.width * w, h - (e.clientY - r.top) / r.height * h];
+  }
+  // The mouse is touch 0; each finger or pen has an id of its own, so several can be held.
+  const touchId = (e) => (e.pointerType === 'mouse' ? 0 : 1 + (e.pointerId & 0x3fffffff));
+  const held = new Set();
+  function resumeAudio() {
+    if (audio.state !== 'running') audio.resume();
+  }
+  document.addEventListener('pointerdown', (e) => {
+    resumeAudio();
+    if (!module) return;
+    if (!board.hidden) {  // the leaderboard takes the touch that closes it
+      board.hidden = true;
+      return;
+    }
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    e.preventDefault();
+    held.add(e.pointerId);
+    const [x, y] = canvasPoint(e);
+    module._ro_web_touch(1, touchId(e), x, y);
+  }, {passive: false});
+  function release(e) {
+    if (!held.delete(e.pointerId) || !module) return;
+    const [x, y] = canvasPoint(e);
+    module._ro_web_touch(0, touchId(e), x, y);
+  }
+  document.addEventListener('pointerup', release);
+  document.addEventListener('pointercancel', release);  // a cancelled touch ends
+  for (const kind of ['contextmenu', 'dblclick', 'gesturestart', 'selectstart']) {
+    document.addEventListener(kind, (e) => e.preventDefault(), {passive: false});
+  }
+  document.addEventListener('touchstart', (e) => e.preventDefault(), {passive: false});
+  document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
+  document.addEventListener('click', resumeAudio);
+  document.addEventListener('keydown', (e) => {
+    resumeAudio();
+    if (e.key === 'Backspace') e.preventDefault();  // no leaving the page
+  });
+  const KEYS = {Escape: 0, GoBack: 0, BrowserBack: 0, Backspace: 1, Enter: 2, ' ': 3};
+  document.addEventListener('keyup', (e) => {
+    if (!module) return;
+    if (!board.hidden && KEYS[e.key] <= 1) {
+      board.hidden = true;
+      return;
+    }
+    module._ro_web_key(e.key in KEYS ? KEYS[e.key] : 4);
+  });
+  // A hidden page is the background: no ticks, no sound, input dropped, a held touch ends.
+  function visibility(visible) {
+    if (!visible) held.clear();
+    if (module) module._ro_web_visibility(visible ? 1 : 0, performance.now());
+  }
+  document.addEventListener('visibilitychange', () => visibility(document.visibilityState === 'visible'));
+  window.addEventListener('pagehide', () => visibility(false));
+  window.addEventListener('pageshow', () => visibility(document.visibilityState === 'visible'));
+
+  // Downloads with progress: the files' sizes come from files.json, written by the build.
+  async function download(list, onBytes) {
+    return Promise.all(list.map(async (path) => {
+      const response = await fetch(path);
+      if (!response.ok) throw new Error(path + ': ' + response.status);
+      const reader = response.body.getReader();
+      const parts = [];
+      let length = 0;
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        parts.push(value);
+        length += value.length;
+        onBytes(value.length);
+      }
+      const bytes = new Uint8Array(length);
+      let at = 0;
+      for (const p of parts) {
+        bytes.set(p, at);
+        at += p.length;
+      }
+      return bytes;
+    }));
+  }
+
+  async function start() {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    const manifest = await (await fetch('files.json')).json();
+    const assets = manifest.assets.map((a) => a.path);
+    const total = manifest.assets.reduce((n, a) => n + a.size, manifest.wasmSize);
+    let loaded = 0;
+    const progress = (n) => {
+      loaded += n;
+      bar.style.width = Math.min(100, 100 * loaded / total) + '%';
+    };
+    const [files, [wasm]] = await Promise.all([
+      download(assets.map((p) => 'assets/' + p), progress),
+      download(['robo-orchard.wasm'], progress),
+    ]);
+    status.textContent = 'Starting…';
+    const decoding = [];
+    assets.forEach((path, i) => {
+      const bytes = files[i];
+      if (path.endsWith('.png')) {
+        decoding.push(createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                        {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+          .then((image) => { page.images[path] = image; }));
+      } else if (path.endsWith('.wav')) {
+        decoding.push(audio.decodeAudioData(bytes.slice().buffer)
+          .then((buffer) => { sounds[path] = buffer; }, () => console.log('cannot decode ' + path)));
+      } else if (path.endsWith('.ttf')) {
+        const face = new FontFace('Ponderosa', bytes.slice().buffer);
+        decoding.push(face.load().then((f) => document.fonts.add(f)));
+      }
+    });
+    await Promise.all(decoding);
+    module = await window.createRoboOrchard({
+      roPage: page,
+      wasmBinary: wasm.buffer,
+      preRun: [(m) => {
+        // The engine reads image sizes and the font's metrics from its files, as on the desktop.
+        assets.forEach((path, i) => {
+          const full = '/assets/' + path;
+          m.FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
+          m.FS.writeFile(full, files[i]);
+        });
+      }],
+      print: (line) => console.log(line),
+      printErr: (line) => console.log(line),
+    });
+    page.canvasSize = [module._ro_web_design_width(), module._ro_web_design_height()];
+    layout();
+  }
+
+  const script = document.createElement('script');
+  script.src = 'robo-orchard.js';
+  script.onload = () => start().catch((e) => {
+    status.textContent = 'The game could not start: ' + e.message;
+    console.log('robo-orchard: ' + e);
+  });
+  document.head.appendChild(script);
+}());

@@ -1,0 +1,55 @@
+# Lays out the static folder a web server serves: the page, the game's script and wasm, every
+# asset at its own path, files.json (what the loader downloads, with sizes, for its progress
+# bar) and the service worker with the list of every file and a version that changes with any
+# of them.
+#
+# cmake -DPAGE=web/page -DASSETS=assets -DGAME=dir-of-robo-orchard.js -DOUT=build/web -P site.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}/assets")
+file(GLOB page_files "${PAGE}/*")
+list(FILTER page_files EXCLUDE REGEX "sw\\.js$")
+file(COPY ${page_files} DESTINATION "${OUT}")
+file(COPY "${GAME}/robo-orchard.js" "${GAME}/robo-orchard.wasm" DESTINATION "${OUT}")
+file(COPY "${ASSETS}/" DESTINATION "${OUT}/assets")
+
+file(GLOB_RECURSE assets RELATIVE "${ASSETS}" "${ASSETS}/*")
+list(SORT assets)
+set(entries "")
+set(everything "")
+foreach(path ${assets})
+  file(SIZE "${ASSETS}/${path}" size)
+  # Only what the game reads is downloaded up front; licences are served but not fetched.
+  if(path MATCHES "\\.(png|wav|ttf|metrics)$")
+    string(APPEND entries "    {\"path\": \"${path}\", \"size\": ${size}},\n")
+  endif()
+  list(APPEND everything "assets/${path}")
+endforeach()
+string(REGEX REPLACE ",\n$" "\n" entries "${entries}")
+file(SIZE "${OUT}/robo-orchard.wasm" wasm_size)
+file(WRITE "${OUT}/files.json"
+  "{\n  \"wasmSize\": ${wasm_size},\n  \"assets\": [\n${entries}  ]\n}\n")
+
+file(GLOB top RELATIVE "${OUT}" "${OUT}/*")
+list(FILTER top EXCLUDE REGEX "^assets$")
+list(APPEND everything ${top} "./")
+list(SORT everything)
+set(digest "")
+foreach(path ${everything})
+  if(NOT path STREQUAL "./")
+    file(SHA256 "${OUT}/${path}" one)
+    string(APPEND digest "${path} ${one}\n")
+  endif()
+endforeach()
+string(SHA256 version "${digest}")
+string(SUBSTRING "${version}" 0 16 version)
+set(list_text "[\n")
+foreach(path ${everything})
+  string(APPEND list_text "  '${path}',\n")
+endforeach()
+string(APPEND list_text "]")
+file(READ "${PAGE}/sw.js" worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@FILES@" "${list_text}" worker "${worker}")
+file(WRITE "${OUT}/sw.js" "${worker}")
+message(STATUS "site ${OUT}: version ${version}")
