@@ -4,6 +4,10 @@ PLAY_BUILD ?= build/play
 # `make package` builds in the play build's folder with its options: the game alone.
 PACKAGE_BUILD ?= $(PLAY_BUILD)
 ASAN_BUILD ?= build/asan
+WEB_BUILD ?= build/web-wasm
+WEB_SITE ?= build/web
+# Debian's Emscripten finds its JavaScript helpers only here.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -12,12 +16,12 @@ FUZZ_SECONDS ?= 30
 .NOTPARALLEL:
 
 .PHONY: play test package deps-play deps-package deps-test build build-play build-asan check \
-  check-play check-package check-asan fuzz clean
+  check-play check-package check-asan fuzz clean deps-web web check-web serve-web web-zip
 
 play: deps-play build-play
 	$(PLAY_BUILD)/main/robo-orchard $(ARGS)
 
-test: deps-test build check check-play check-package build-asan check-asan fuzz
+test: deps-test build check check-play check-package build-asan check-asan fuzz web check-web
 
 deps-play:
 	tools/install-deps.sh play
@@ -27,6 +31,29 @@ deps-package:
 
 deps-test:
 	tools/install-deps.sh test
+
+deps-web:
+	tools/install-deps.sh web
+
+# The static site in $(WEB_SITE): page, script, wasm, assets, manifest and service worker. The
+# agreement tests need the desktop binary of $(BUILD) (make build).
+web: deps-web
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DRO_SITE_DIR=$(CURDIR)/$(WEB_SITE) -DRO_NATIVE_BIN=$(CURDIR)/$(BUILD)/main/robo-orchard
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+check-web:
+	cd tests/web/browser && npm ci --no-audit --no-fund --silent
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+serve-web:
+	node tools/serve-web.mjs $(WEB_SITE) 8000
+
+# The site as one zip, ready for an HTML5 game host (index.html at its top).
+web-zip:
+	rm -f build/robo-orchard-web.zip
+	cd $(WEB_SITE) && zip -qr -9 ../robo-orchard-web.zip .
+	@echo build/robo-orchard-web.zip
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,8 +2,9 @@
 # Installs the Debian packages the game needs, skipping those present. This is the one list of
 # them: the play build needs only the first part; tools/check-play-build.sh reads the second part
 # to prove that.
-# Usage: tools/install-deps.sh [play|package|test]   install what playing / packaging / testing needs
-#        tools/install-deps.sh --list play|package|test-only|test   print that list, one a line
+# Usage: tools/install-deps.sh [play|package|web|test]   install what playing / packaging / the
+#                                                        browser build / testing needs
+#        tools/install-deps.sh --list play|package|test-only|web|test   print that list, one a line
 set -euo pipefail
 
 # Configuring, building and running the game (tests, benchmarks and fuzzers off).
@@ -23,6 +24,12 @@ test_only_packages=(
 package_build_packages=(dpkg-dev file)
 package_check_packages=(lintian desktop-file-utils appstream)
 test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
+# The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
+# test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip.
+# Testing installs them too.
+web_packages=(
+  emscripten nodejs chromium zip
+)
 
 usage() {
   echo "usage: $0 [play|package|test] | --list play|package|test-only|test" >&2
@@ -35,7 +42,8 @@ select_list() {
     play) packages=("${play_packages[@]}") ;;
     package) packages=("${play_packages[@]}" "${package_build_packages[@]}") ;;
     test-only) packages=("${test_only_packages[@]}") ;;
-    test) packages=("${play_packages[@]}" "${test_only_packages[@]}") ;;
+    web) packages=("${play_packages[@]}" "${web_packages[@]}") ;;
+    test) packages=("${play_packages[@]}" "${test_only_packages[@]}" "${web_packages[@]}") ;;
     *) usage ;;
   esac
 }
@@ -48,7 +56,7 @@ if [[ "${1:-}" == "--list" ]]; then
 fi
 (($# <= 1)) || usage
 purpose="${1:-test}"
-[[ "$purpose" == play || "$purpose" == package || "$purpose" == test ]] || usage
+[[ "$purpose" == play || "$purpose" == package || "$purpose" == web || "$purpose" == test ]] || usage
 select_list "$purpose"
 
 missing=()

@@ -40,6 +40,7 @@ struct BrowserGame {
   ro::web::WebRenderer renderer{text};
   bool background = false;
   double lastNow = 0;
+  double holdAt = -1;  // a test's stepping: one tick a frame up to this tick, then none
 };
 
 std::unique_ptr<BrowserGame> page;
@@ -47,6 +48,13 @@ std::unique_ptr<BrowserGame> page;
 EM_BOOL onAnimationFrame(double milliseconds, void*) {
   page->lastNow = milliseconds / 1000.0;
   if (page->background) return EM_TRUE;
+  if (page->holdAt >= 0) {
+    ro::Stage& stage = page->engine.stage();
+    if (static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) stage.tick();
+    page->driver.draw(page->renderer);
+    page->driver.restart(page->lastNow);  // released, the game goes on from here, not in a rush
+    return EM_TRUE;
+  }
   page->driver.frame(page->lastNow, page->renderer);
   // Ending the game (the back key on the main menu) leaves its last picture on the page.
   return page->engine.stage().ended() ? EM_FALSE : EM_TRUE;
@@ -103,6 +111,14 @@ EMSCRIPTEN_KEEPALIVE void ro_web_visibility(int visible, double milliseconds) {
 EMSCRIPTEN_KEEPALIVE double ro_web_tick_index() {
   return page ? static_cast<double>(page->engine.stage().tickIndex()) : -1;
 }
+// Tests step the game: from now on one tick a frame until tick `tick`, then it holds there
+// (still drawing); a negative tick lets it run at its own pace again.
+EMSCRIPTEN_KEEPALIVE void ro_web_hold_at(double tick) {
+  if (page) page->holdAt = tick;
+}
+// A stored key as the game reads it.
+EMSCRIPTEN_KEEPALIVE int ro_web_stored(const char* key) { return page ? page->store.getInt(key) : 0; }
+
 // The canvas in points, from the game's display settings: the page letterboxes it.
 EMSCRIPTEN_KEEPALIVE int ro_web_design_width() {
   return page ? static_cast<int>(page->engine.displaySettings().designSize.w) : 0;

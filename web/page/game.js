@@ -22,7 +22,9 @@
     firstFrameAt: null,
     bridge: [],
     audioState: () => audio.state,
-    failedSaves: 0,
+    holdAt: (tick) => module._ro_web_hold_at(tick),
+    stored: (key) => module.ccall('ro_web_stored', 'number', ['string'], [key]),
+    started: null,
   };
   let module = null;
 
@@ -262,7 +264,7 @@
 
   const script = document.createElement('script');
   script.src = 'robo-orchard.js';
-  script.onload = () => start().catch((e) => {
+  script.onload = () => (hooks.started = start()).catch((e) => {
     status.textContent = 'The game could not start: ' + e.message;
     console.log('robo-orchard: ' + e);
   });

@@ -1,0 +1,32 @@
+// Shared by the browser test and the browser benchmark: the machine's Chromium, headless, with
+// WebGL on SwiftShader, a fresh profile, and the site served on 127.0.0.1.
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export function findChromium() {
+  if (process.env.RO_CHROMIUM) return process.env.RO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (tools/install-deps.sh test, or set RO_CHROMIUM)');
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'ro-chromium-'));
+  const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--autoplay-policy=document-user-activation-required', '--window-size=800,480'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true,
+    userDataDir: profile, args, protocolTimeout: 60000});
+  const close = async () => {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  };
+  return {browser, close};
+}

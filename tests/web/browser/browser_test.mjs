@@ -1,0 +1,154 @@
+// Plays the browser build in headless Chromium: the loading screen, real mouse and touch events
+// from the menu through the level select into level 1, a clear of level 1 by the course
+// checker's schedule stepped against the game's tick counter, the saved keys, a reload that
+// keeps them, sound after the first gesture, and an offline reload served by the service
+// worker. Screenshots of the menu, the level select and level 1 are compared with the desktop
+// runner's pictures of the same ticks and kept in the work folder.
+//
+// RO_SITE (the built site), RO_NATIVE_BIN (the desktop robo-orchard), RO_WORK (a scratch folder).
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {test} from 'node:test';
+import {serve} from '../../../tools/serve-web.mjs';
+import {launch} from './browser.mjs';
+
+const site = process.env.RO_SITE;
+const native = process.env.RO_NATIVE_BIN;
+const work = process.env.RO_WORK;
+// Mean difference per colour channel (0–255) between the browser's picture and the runner's:
+// the browser's own font rasteriser and WebGL's filtering make the differences.
+const MEAN_DIFFERENCE_LIMIT = 8;
+
+function scriptFor(schedule) {
+  const steps = schedule.split('\n').filter((l) => l.trim() && !l.startsWith('#')).join('\n');
+  return `wait 7.5\nscreenshot menu.png\ntap 350 115\nwait 1.5\nscreenshot select.png\n` +
+    `tap 140 279\nwait 3.5\nscreenshot level1.png\n${steps}\nwait 3\nstore\n`;
+}
+
+test('the browser build plays from the loading screen to a clear of level 1, online and offline',
+  {timeout: 240000}, async () => {
+    rmSync(work, {recursive: true, force: true});
+    mkdirSync(join(work, 'native-data'), {recursive: true});
+    execFileSync(native, ['--check-courses', '--out', work, '--level', '1']);
+    const script = scriptFor(readFileSync(join(work, 'level1.script'), 'utf8'));
+    writeFileSync(join(work, 'browser.script'), script);
+    // The desktop runner's pictures of the same ticks.
+    execFileSync(native, ['--headless', '--script', 'browser.script', '--clock', '1000',
+      '--data-dir', 'native-data'], {cwd: work, env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
+
+    const server = await serve(site);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const {browser, close} = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1, hasTouch: true});
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      await page.goto(url);
+      await page.waitForFunction(() => window.roboOrchard?.firstFrameAt !== null &&
+        window.roboOrchard?.frames > 0, {timeout: 60000});
+      assert.equal(await page.evaluate(() => roboOrchard.audioState()), 'suspended',
+        'no sound before a gesture');
+
+      let target = 0;
+      const reach = async (tick) => {
+        await page.evaluate((t) => roboOrchard.holdAt(t), tick);
+        await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
+        assert.equal(await page.evaluate(() => roboOrchard.tick()), tick);
+      };
+      const at = (x, y) => [x, 480 - y];  // canvas points, y up → page pixels
+      let usedMouse = false;
+      const press = async (kind, x, y) => {
+        const [px, py] = at(x, y);
+        if (!usedMouse) {  // the first tap is the mouse's, the rest fingers'
+          if (kind === 'down') {
+            await page.mouse.move(px, py);
+            await page.mouse.down();
+          } else {
+            await page.mouse.up();
+            usedMouse = true;
+          }
+        } else if (kind === 'down') {
+          await page.touchscreen.touchStart(px, py);
+        } else {
+          await page.touchscreen.touchEnd();
+        }
+      };
+      const shots = {};
+      for (const line of script.split('\n')) {
+        const [word, a, b] = line.trim().split(/\s+/);
+        if (word === 'wait') target += Math.round(Number(a) * 60);
+        else if (word === 'tick') target += Number(a || 1);
+        else if (word === 'down' || word === 'up') {
+          await reach(target);
+          await press(word, Number(a), Number(b));
+        } else if (word === 'tap') {
+          await reach(target);
+          await press('down', Number(a), Number(b));
+          await reach(++target);
+          await press('up', Number(a), Number(b));
+        } else if (word === 'screenshot') {
+          await reach(target);
+          shots[a] = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+        }
+      }
+      await reach(target);
+      assert.equal(await page.evaluate(() => roboOrchard.audioState()), 'running',
+        'the first gesture resumed the audio context');
+
+      for (const [name, dataUrl] of Object.entries(shots)) {
+        writeFileSync(join(work, 'browser-' + name), Buffer.from(dataUrl.split(',')[1], 'base64'));
+        const reference = 'data:image/png;base64,' + readFileSync(join(work, name)).toString('base64');
+        const difference = await page.evaluate(async (one, two) => {
+          const pixels = async (src) => {
+            const image = new Image();
+            image.src = src;
+            await image.decode();
+            const c = document.createElement('canvas');
+            c.width = 800;
+            c.height = 480;
+            const g = c.getContext('2d');
+            g.drawImage(image, 0, 0, 800, 480);
+            return g.getImageData(0, 0, 800, 480).data;
+          };
+          const [p, q] = [await pixels(one), await pixels(two)];
+          let sum = 0;
+          for (let i = 0; i < p.length; i += 4) {
+            sum += Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
+          }
+          return sum / (800 * 480 * 3);
+        }, dataUrl, reference);
+        console.log(`# ${name}: mean difference ${difference.toFixed(2)} of 255`);
+        assert.ok(difference < MEAN_DIFFERENCE_LIMIT, `${name} differs by ${difference}`);
+      }
+
+      const saved = await page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+        .filter((k) => k.startsWith('robo-orchard/progress/')).map((k) => [k, localStorage[k]])));
+      assert.equal(saved['robo-orchard/progress/LV1CLEAR'], '1');
+      assert.equal(saved['robo-orchard/progress/NHIGH_SCORE'], '1');
+      assert.equal(saved['robo-orchard/progress/GAMELEVEL'], '1');
+      assert.ok((await page.evaluate(() => roboOrchard.bridge)).includes('bridge showBanner'));
+
+      // A reload keeps the progress.
+      await page.reload();
+      await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      assert.equal(await page.evaluate(() => roboOrchard.stored('LV1CLEAR')), 1);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('NHIGH_SCORE')), 1);
+
+      // Offline: the service worker serves every file.
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => null));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+      server.closeAllConnections?.();
+      await new Promise((done) => server.close(done));
+      await page.setOfflineMode(true);
+      await page.reload();
+      await page.waitForFunction(() => window.roboOrchard?.frames > 5, {timeout: 60000});
+      assert.equal(await page.evaluate(() => roboOrchard.stored('LV1CLEAR')), 1);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+      server.close();
+    }
+  });
