@@ -5,6 +5,7 @@
 import {createServer} from 'node:http';
 import {readFile, stat} from 'node:fs/promises';
 import {extname, join, normalize, resolve, sep} from 'node:path';
+import {createHash} from 'node:crypto';
 import {gzipSync} from 'node:zlib';
 
 const TYPES = {
@@ -30,13 +31,22 @@ export function serve(folder, port = 0, host = '127.0.0.1') {
       if (!(await stat(file)).isFile()) throw new Error('not a file');
       let body = await readFile(file);
       const ext = extname(file);
+      // Revalidation by ETag, as static hosts do: the service worker's install then costs a
+      // 304 for what the page has just downloaded.
+      const tag = '"' + createHash('sha1').update(body).digest('hex') + '"';
       const headers = {'Content-Type': TYPES[ext] || 'application/octet-stream',
-        'Cache-Control': 'no-cache'};
+        'Cache-Control': 'no-cache', ETag: tag};
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
       if (COMPRESS.has(ext) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
         body = gzipSync(body, {level: 9});
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;
+      server.bytesSent = (server.bytesSent || 0) + body.length;
       response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
