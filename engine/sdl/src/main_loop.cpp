@@ -8,9 +8,9 @@
 #include <string>
 
 #include "driver_allocations.h"
+#include "ro/frame_driver.h"
 #include "ro/sdl/letterbox.h"
 #include "ro/sdl/sdl_window.h"
-#include "ro/sdl/tick_pacer.h"
 #include "ro/stage.h"
 #include "ro/stderr_line.h"
 
@@ -79,10 +79,10 @@ class SdlWindow::Loop {
         engine_(engine),
         app_(app),
         options_(options),
-        pacer_(ro::Stage::kTickSeconds, options.maxTicksPerFrame) {}
+        driver_(engine.stage(), options.maxTicksPerFrame) {}
 
   LoopResult run() {
-    pacer_.reset(now());
+    driver_.restart(now());
     ro::Stage& stage = engine_.stage();
     while (!quit_ && !stage.ended()) {
       if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
@@ -109,7 +109,7 @@ class SdlWindow::Loop {
         if (spent < ro::Stage::kTickSeconds) sleep(ro::Stage::kTickSeconds - spent);
       }
     }
-    result_.droppedTicks = pacer_.dropped();
+    result_.droppedTicks = driver_.droppedTicks();
     result_.quitRequested = quit_;
     return result_;
   }
@@ -129,19 +129,9 @@ class SdlWindow::Loop {
     }
   }
 
-  void runTicks() {
-    ro::Stage& stage = engine_.stage();
-    if (stage.paused()) {
-      // Time spent paused is not owed: the first tick after it sees no stall.
-      pacer_.reset(now());
-      return;
-    }
-    const int due = pacer_.ticksDue(now());
-    for (int i = 0; i < due && !stage.ended(); ++i) {
-      stage.tick();
-      ++result_.ticks;
-    }
-  }
+  // The engine's frame driver, as the browser's animation frames use it: time spent paused is
+  // not owed, so the first tick after it sees no stall.
+  void runTicks() { result_.ticks += driver_.runTicks(now()); }
 
   void drawFrame() {
     engine_.stage().buildDrawList(list_);
@@ -262,7 +252,7 @@ class SdlWindow::Loop {
       app_.enteredBackground();
     } else {
       app_.willEnterForeground();
-      pacer_.reset(now());
+      driver_.restart(now());
     }
   }
 
@@ -270,7 +260,7 @@ class SdlWindow::Loop {
   ro::Engine& engine_;
   ro::Application& app_;
   const LoopOptions& options_;
-  TickPacer pacer_;
+  ro::FrameDriver driver_;
   ro::DrawList list_;  // reused, so a steady frame allocates nothing
   LoopResult result_;
   bool quit_ = false;
