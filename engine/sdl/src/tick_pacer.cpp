@@ -29,4 +29,8 @@ int TickPacer::ticksDue(double now) {
   return static_cast<int>(owed);
 }
 
+double TickPacer::nextTickAt() const {
+  return base_ + (static_cast<double>(counted_ + 1) - kToleranceTicks) * tick_;
+}
+
 }  // namespace ro::sdl

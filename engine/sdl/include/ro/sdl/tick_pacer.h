@@ -14,6 +14,8 @@ class TickPacer {
   void reset(double now);
   // Ticks to run at `now`, at most the cap; the ones beyond it are dropped for good.
   int ticksDue(double now);
+  // When the next tick falls due: the loop waits for it rather than draw the same picture again.
+  double nextTickAt() const;
 
   std::int64_t dropped() const { return dropped_; }
 
