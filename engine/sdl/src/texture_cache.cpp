@@ -112,6 +112,15 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
   return textures_.emplace(std::string(path), std::move(made)).first->second;
 }
 
+void TextureCache::adopt(std::string_view path, SurfacePtr decoded) {
+  if (!decoded || textures_.find(path) != textures_.end()) return;
+  Entry made;
+  makeTexture(decoded.get(), made);
+  if (!made.texture) return;  // the file is read again at its first use
+  SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+  textures_.emplace(std::string(path), std::move(made));
+}
+
 TextureCache::Texture TextureCache::lookup(std::string_view path) {
   const bool known = textures_.find(path) != textures_.end();
   Entry& e = entry(path);

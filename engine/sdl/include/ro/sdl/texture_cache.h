@@ -36,6 +36,9 @@ class TextureCache {
   SDL_Texture* get(std::string_view path) { return lookup(path).texture; }
   // Loads the image now and hands back the reason when it cannot.
   std::optional<std::string> load(std::string_view path);
+  // Makes the texture of `path` from a picture already decoded (by the start-up check), so the
+  // file is not read again; a path already known keeps its texture.
+  void adopt(std::string_view path, SurfacePtr decoded);
   // Loads every listed image up front; the first failure, naming the file.
   std::optional<std::string> preloadAll(std::span<const std::string_view> paths);
   std::optional<std::string> preloadAll(const std::vector<std::string>& paths);
