@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,15 @@ struct PictureDiff {
       x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
       y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
     }
-    std::string text = std::to_string(differing.size()) + " pixels differ, within x " +
-                       std::to_string(x0) + ".." + std::to_string(x1) + ", y " +
-                       std::to_string(y0) + ".." + std::to_string(y1) + " (y down), by up to " +
-                       std::to_string(worst) + " levels; first at";
+    std::ostringstream text;
+    text << differing.size() << " pixels differ, within x " << x0 << ".." << x1 << ", y " << y0
+         << ".." << y1 << " (y down), by up to " << worst << " levels; first at";
     for (std::size_t i = 0; i < std::min<std::size_t>(differing.size(), 5); ++i) {
       const At a = differing[i];
-      text += " (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ")";
-      if (name) text += " " + name(a);
+      text << " (" << a.x << ", " << a.y << ")";
+      if (name) text << " (" << name(a) << ")";
     }
-    return text;
+    return text.str();
   }
 };
 

@@ -90,7 +90,7 @@ TEST_P(DrawnFramesTest, TheFastPathsDrawThePictureOfThePlainPath) {
   EXPECT_GT(fast.drawer().lastStats().unblended, 0u) << "the backgrounds are opaque";
   EXPECT_EQ(plain.drawer().lastStats().unblended, 0u);
   const ro::test::PictureDiff diff = ro::test::comparePictures(*fast.surface(), *plain.surface());
-  const std::string where = diff.describe([&](auto at) { return "(" + drawnAt(list, at) + ")"; });
+  const std::string where = diff.describe([&](auto at) { return drawnAt(list, at); });
   EXPECT_EQ(diff.scattered(), diff.differing.size()) << m.name << ": " << where;
   EXPECT_LE(diff.differing.size(), 10u) << m.name << ": " << where;
   // For a look at a difference: RO_FRAMES_DIR=DIR keeps both pictures.
