@@ -1,12 +1,13 @@
 // The window: SDL video, sound and input at a fixed 60 ticks a second.
 #include <malloc.h>
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/asset_manifest.h"
@@ -19,6 +20,7 @@
 #include "ro/bridge/desktop_bridge.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
+#include "ro/image.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/sdl_context.h"
@@ -26,42 +28,67 @@
 #include "ro/sdl/sdl_window.h"
 #include "ro/sdl/system_clock.h"
 #include "ro/sdl/text_measurer.h"
-#include "start_checks.h"
+#include "ro/sdl/texture_cache.h"
 #include "stderr_log.h"
 
 namespace ro::app {
 
 namespace {
 // The window decodes every image once up front, so a file that only looks right is caught
-// before the window opens rather than drawn as nothing. The images are decoded all at once on
-// several threads (one by one they took two thirds of the start-up); the check then reads their
-// results in the manifest's order, so the line told is the one a check in order would tell.
-class Decodes {
+// before the window shows rather than drawn as nothing. The images are decoded on threads of
+// their own (one by one they took two thirds of the start-up) while SDL opens the display and
+// the window, which does not need them; the check then reads their results in the manifest's
+// order, so the line told is the one a check in order would tell. An image whose header
+// already shows it wrong is left to that check and never decoded.
+class ImageDecodes {
  public:
-  Decodes(std::span<const game::AssetEntry> manifest, const std::filesystem::path& root) {
-    std::vector<sdl::ImageToCheck> images;
+  ImageDecodes(std::span<const game::AssetEntry> manifest, const std::filesystem::path& root,
+               std::span<const std::string_view> keep)
+      : root_(root) {
     for (const auto& entry : manifest) {
-      if (entry.kind == game::AssetKind::Image) images.push_back({entry.path, entry.size});
+      if (entry.kind != game::AssetKind::Image) continue;
+      const auto size = readPngSize(root / entry.path);
+      if (!size || size->w != entry.size.w || size->h != entry.size.h) continue;
+      const bool kept = std::find(keep.begin(), keep.end(), entry.path) != keep.end();
+      images_.push_back({entry.path, entry.size, kept});
     }
-    const auto results = sdl::checkImages(root, images);
-    for (std::size_t i = 0; i < images.size(); ++i) images_.emplace(images[i].path, results[i]);
   }
 
-  std::optional<std::string> operator()(const std::filesystem::path& root,
-                                        const game::AssetEntry& entry) const {
-    switch (entry.kind) {
-      case game::AssetKind::Image:
-        return images_.at(entry.path);
-      case game::AssetKind::Font:
-        return sdl::checkFont(root, entry.path);
-      case game::AssetKind::Sound:
-        break;
+  // Decodes while `meanwhile` runs on this thread.
+  void runWhile(const std::function<void()>& meanwhile) {
+    results_ = sdl::checkImagesWhile(root_, images_, meanwhile);
+  }
+
+  // What decoding found, for the start-up check.
+  DeepCheck check() const {
+    return [this](const std::filesystem::path& root,
+                  const game::AssetEntry& entry) -> std::optional<std::string> {
+      switch (entry.kind) {
+        case game::AssetKind::Image:
+          for (std::size_t i = 0; i < images_.size(); ++i) {
+            if (images_[i].path == entry.path) return results_[i].problem;
+          }
+          return std::nullopt;  // its header was wrong, which the plain check has told
+        case game::AssetKind::Font:
+          return sdl::checkFont(root, entry.path);
+        case game::AssetKind::Sound:
+          break;
+      }
+      return std::nullopt;
+    };
+  }
+
+  // The kept pictures, for the window's textures.
+  void handOver(sdl::TextureCache& textures) {
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+      if (results_[i].decoded) textures.adopt(images_[i].path, std::move(results_[i].decoded));
     }
-    return std::nullopt;
   }
 
  private:
-  std::map<std::string_view, std::optional<std::string>> images_;
+  std::filesystem::path root_;
+  std::vector<sdl::ImageToCheck> images_;
+  std::vector<sdl::CheckedImage> results_;
 };
 }  // namespace
 
@@ -71,32 +98,59 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   // then keeps megabytes of freed memory; the image check's decoding threads each left about
   // 1 MB in the window's memory for as long as it ran. Held at glibc's default instead.
   ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-  const auto dataDir = checkBeforeStart(
-      options, assets, [&assets] { return DeepCheck(Decodes(game::assetManifest(), assets)); });
-  if (!dataDir) return 1;
-  sdl::SdlContext context({.video = true, .audio = true});
-  if (!context.ok()) return 1;  // "no display: …" is on stderr
+  sdl::SdlContext decoders;  // SDL_image and SDL_ttf, for the check
+  if (!decoders.ok()) return 1;
+  // The loading screen's first frame is decoded once, by the check, when the game starts there.
+  ImageDecodes decodes(
+      game::assetManifest(), assets,
+      options.level == 0 ? game::firstPictureImages() : std::span<const std::string_view>{});
+
+  // The display and the window (hidden until the check has passed) are opened while the images
+  // decode. Their problems are told after the check's, so that a damaged file is told before a
+  // missing display, as when the check came first.
+  std::optional<sdl::SdlContext> context;
+  auto fonts = std::make_shared<sdl::FontCache>(assets);
+  sdl::SdlWindow window(
+      {.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen, .hidden = true});
+  std::optional<std::string> windowProblem;
+  decodes.runWhile([&] {
+    context.emplace(sdl::SdlSubsystems{.video = true, .audio = true, .tellFailure = false});
+    if (context->ok()) windowProblem = window.open();
+  });
+  if (auto problem = checkAssets(game::assetManifest(), assets, decodes.check())) {
+    complain(*problem);
+    return 1;
+  }
+  if (auto problem = context->ok() ? windowProblem : context->error()) {
+    complain(*problem);
+    return 1;
+  }
+  std::string dataDirProblem;
+  const auto dataDir = prepareDataDir(options.dataDir, dataDirProblem);
+  if (!dataDir) {
+    complain(dataDirProblem);
+    return 1;
+  }
+  decodes.handOver(window.drawer().textures());
+  window.show();
 
   FileStore store(*dataDir);
-  auto fonts = std::make_shared<sdl::FontCache>(assets);
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   bridge::DesktopBridge bridge({.dataDir = *dataDir});
   sdl::SystemClock clock;
   StderrLog log;
-  sdl::SdlWindow window({.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen});
 
   Engine engine(assets, Services{sound, store, bridge, clock, log, text, window});
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
   bridge.setLeaderboardId(game::settings::leaderboardId(engine));
   game::RoboOrchardApp app(engine, options.level);
   app.initContextAttributes();
-  // Launching asks the window for its view, which opens it.
+  // Launching asks the window for its view, which is open already.
   if (!app.launchFinished()) {
     complain("the game did not start");
     return 1;
   }
-  if (!window.isOpen() && window.open()) return 1;  // open() has told why
 
   // The banner and the leaderboard are drawn over the game, and the leaderboard takes the
   // input while it is open.

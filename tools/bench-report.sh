@@ -32,6 +32,7 @@ run() {
 bench="$build/bench"
 SDL_VIDEODRIVER=offscreen run "$bench/level/level_tick_bench"
 SDL_VIDEODRIVER=offscreen run "$bench/level/level_draw_bench"
+SDL_VIDEODRIVER=offscreen run "$bench/pacing/pacing_bench"
 run "$bench/level/level_run_bench"
 run "$bench/level/level_alloc_bench"
 run "$bench/level/level_save_bench"
@@ -40,7 +41,9 @@ SDL_VIDEODRIVER=offscreen run "$bench/startup/memory_bench"
 if command -v xvfb-run >/dev/null; then
   # A server of its own, so that a display already open elsewhere does not change the figures.
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/level/level_draw_bench"
+  SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/pacing/pacing_bench"
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/startup/startup_bench"
+  SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/startup/memory_bench"
 else
   echo "no Xvfb: the x11 figures are left out" >&2
 fi

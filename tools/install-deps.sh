@@ -15,7 +15,7 @@ play_packages=(
 )
 # Only the tests, benchmarks, fuzzers (clang) and the window tests under Xvfb.
 test_only_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
 )
 # Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and

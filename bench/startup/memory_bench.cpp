@@ -1,7 +1,8 @@
 // Peak resident memory (ru_maxrss) of a headless play-through of the whole game, the loading
 // screen to every level cleared (see playthrough.h), beside the same binary printing its help;
 // and of a short run of the window, beside a bare SDL program that opens the same window and
-// renderer. Goal: at most 80 MB over the play-through.
+// renderer. Goals: at most 80 MB over the play-through; the window at most 15 MB over the bare
+// program.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,7 +85,7 @@ int main() {
               cleared == kLevels && megabytes(play.maxRssKb) <= 80);
   printFigure("peak memory, window, 600 frames (" + driver + ")",
               formatted("%.1f MB", megabytes(window.maxRssKb)),
-              formatted("bare SDL window + present %.1f MB", megabytes(bare.maxRssKb)), "≤ 80 MB",
-              megabytes(window.maxRssKb) <= 80);
+              formatted("bare SDL window + present %.1f MB", megabytes(bare.maxRssKb)),
+              "≤ bare + 15 MB", megabytes(window.maxRssKb) <= megabytes(bare.maxRssKb) + 15);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The start of the process to the first frame presented, through the real `robo-orchard` window
 // path (RO_MAX_FRAMES=1, RO_FIRST_PRESENT_FD), beside a bare SDL program that opens the same
 // window and renderer and presents once, timed the same way in the same run, alternately.
-// Goal: at most 150 ms.
+// Goal: at most 1.10 × the bare program.
 //
 // The video driver is the environment's (SDL_VIDEODRIVER=x11 under Xvfb), offscreen by default.
 //
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   std::printf("robo-orchard   first frame median %6.1f ms  max %6.1f ms\n", o.median, o.max);
   std::printf("first_present  first frame median %6.1f ms  max %6.1f ms\n", r.median, r.max);
   printFigure("start of the process to the first frame drawn (" + driver + ")",
-              formatted("%.0f ms", o.median),
-              formatted("bare SDL window + present %.0f ms", r.median), "≤ 150 ms",
-              o.median <= 150);
+              formatted("%.0f ms", o.median) + formatted(" = %.2f × bare", o.median / r.median),
+              formatted("bare SDL window + present %.0f ms", r.median), "≤ 1.10 × bare",
+              o.median <= 1.10 * r.median);
   return 0;
 }

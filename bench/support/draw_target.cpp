@@ -25,7 +25,7 @@ std::unique_ptr<DrawTarget> softwareTarget() {
   return t->renderer ? std::move(t) : nullptr;
 }
 
-std::unique_ptr<DrawTarget> windowTarget() {
+std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind) {
   auto t = std::make_unique<DrawTarget>();
   t->window.reset(SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    800, 480, SDL_WINDOW_ALLOW_HIGHDPI));
@@ -33,16 +33,19 @@ std::unique_ptr<DrawTarget> windowTarget() {
     std::printf("no window: %s\n", SDL_GetError());
     return nullptr;
   }
-  t->renderer.reset(SDL_CreateRenderer(t->window.get(), -1, SDL_RENDERER_ACCELERATED));
+  const bool software = kind == WindowRenderer::Software;
+  t->renderer.reset(SDL_CreateRenderer(
+      t->window.get(), -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
   if (!t->renderer) {
-    std::printf("no accelerated renderer with video driver %s: %s\n", SDL_GetCurrentVideoDriver(),
-                SDL_GetError());
+    std::printf("no %s renderer with video driver %s: %s\n", software ? "software" : "accelerated",
+                SDL_GetCurrentVideoDriver(), SDL_GetError());
     return nullptr;
   }
   SDL_RenderSetLogicalSize(t->renderer.get(), 800, 480);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(t->renderer.get(), &info);
-  t->name = std::string(SDL_GetCurrentVideoDriver()) + "-" + info.name;
+  t->name =
+      std::string(SDL_GetCurrentVideoDriver()) + "-" + info.name + (software ? " window" : "");
   // Which OpenGL does the drawing: a GPU's, or Mesa's llvmpipe on the processor.
   using GetString = const unsigned char* (*)(unsigned);
   constexpr unsigned kGlRenderer = 0x1F01;

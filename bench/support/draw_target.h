@@ -19,8 +19,12 @@ struct DrawTarget {
   void finish() const;
 };
 
+enum class WindowRenderer { Accelerated, Software };
+
 // Null when SDL cannot make it; the window's says why on stdout.
 std::unique_ptr<DrawTarget> softwareTarget();
-std::unique_ptr<DrawTarget> windowTarget();
+// A window with its present, drawn by the video driver's accelerated renderer or by SDL's
+// software one (what a machine without a working OpenGL gets).
+std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind = WindowRenderer::Accelerated);
 
 }  // namespace ro::bench

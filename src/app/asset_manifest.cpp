@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/loading_scene.h"
+
 namespace game {
 
 namespace {
@@ -85,5 +87,10 @@ constexpr std::array kAssets = {
 }  // namespace
 
 std::span<const AssetEntry> assetManifest() { return kAssets; }
+
+std::span<const std::string_view> firstPictureImages() {
+  static constexpr std::string_view kFirst[] = {LoadingScene::kTitleImage};
+  return kFirst;
+}
 
 }  // namespace game

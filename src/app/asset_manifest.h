@@ -19,4 +19,8 @@ struct AssetEntry {
 
 std::span<const AssetEntry> assetManifest();
 
+// The images of the first picture the game shows from its start (the loading screen's title),
+// which the window's start-up check keeps decoded for it.
+std::span<const std::string_view> firstPictureImages();
+
 }  // namespace game

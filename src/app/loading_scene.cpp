@@ -60,7 +60,7 @@ bool LoadingScene::init() {
 }
 
 void LoadingScene::loadTitle() {
-  auto title = ro::Sprite::create(engine(), "loading/a_0.png");
+  auto title = ro::Sprite::create(engine(), kTitleImage);
   title->setAnchor({0, 0});
   title->setPosition(0, 0);
   addChild(title, 0);

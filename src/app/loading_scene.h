@@ -2,6 +2,8 @@
 // warmed up, then the main menu.
 #pragma once
 
+#include <string_view>
+
 #include "ro/engine.h"
 #include "ro/scene.h"
 
@@ -18,6 +20,8 @@ class LoadingScene : public ro::Layer {
   static constexpr double kShowSeconds = 6.0;
   static constexpr double kFadeSeconds = 1.0;
   static constexpr double kTitleFrameSeconds = 0.3;
+  // The title's first frame: the game's first picture.
+  static constexpr std::string_view kTitleImage = "loading/a_0.png";
 
  private:
   bool init();

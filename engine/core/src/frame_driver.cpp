@@ -30,6 +30,9 @@ int TickPacer::ticksDue(double now) {
   return static_cast<int>(owed);
 }
 
+// The very moment the next tick is owed, not a hair before, so a loop that wakes then runs it.
+double TickPacer::nextTickAt() const { return base_ + static_cast<double>(counted_ + 1) * tick_; }
+
 FrameDriver::FrameDriver(Stage& stage, int maxTicksPerFrame)
     : stage_(stage), pacer_(Stage::kTickSeconds, maxTicksPerFrame) {}
 

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "quiet_stderr.h"
+#include "ro/image.h"
 #include "ro/sdl/handles.h"
 
 namespace ro::sdl {
@@ -30,19 +31,29 @@ bool mixerOpen() {
   return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
+std::optional<std::string> wrongSize(const std::filesystem::path& file, long w, long h,
+                                     Size expected) {
+  if (std::lround(expected.w) == w && std::lround(expected.h) == h) return std::nullopt;
+  return "image " + file.string() + " is " + std::to_string(w) + " x " + std::to_string(h) +
+         ", expected " + whole(expected.w) + " x " + whole(expected.h);
+}
+
 // The caller keeps stderr quiet: a damaged PNG makes libpng print its own line.
-std::optional<std::string> checkImageQuietly(const std::filesystem::path& assetRoot,
-                                             std::string_view path, Size expected) {
+CheckedImage checkImageQuietly(const std::filesystem::path& assetRoot, std::string_view path,
+                               Size expected, bool keep) {
   const std::filesystem::path file = assetRoot / path;
-  if (auto error = missing("image", file)) return error;
-  SurfacePtr surface(IMG_Load(file.c_str()));
-  if (!surface) return "cannot load image " + file.string() + ": " + IMG_GetError();
-  if (std::lround(expected.w) != surface->w || std::lround(expected.h) != surface->h) {
-    return "image " + file.string() + " is " + std::to_string(surface->w) + " x " +
-           std::to_string(surface->h) + ", expected " + whole(expected.w) + " x " +
-           whole(expected.h);
+  if (auto error = missing("image", file)) return {error, nullptr};
+  // A 1.5 MB file may hold a 20000 × 20000 picture: 1.6 GB and seconds to decode, all to learn
+  // what its header says. What is not a PNG at all is left to the decoder to name.
+  if (const auto size = readPngSize(file)) {
+    if (auto error = wrongSize(file, std::lround(size->w), std::lround(size->h), expected)) {
+      return {error, nullptr};
+    }
   }
-  return std::nullopt;
+  SurfacePtr surface(IMG_Load(file.c_str()));
+  if (!surface) return {"cannot load image " + file.string() + ": " + IMG_GetError(), nullptr};
+  if (auto error = wrongSize(file, surface->w, surface->h, expected)) return {error, nullptr};
+  return {std::nullopt, keep ? std::move(surface) : nullptr};
 }
 
 }  // namespace
@@ -50,12 +61,18 @@ std::optional<std::string> checkImageQuietly(const std::filesystem::path& assetR
 std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
                                       Size expected) {
   QuietStderr quiet;
-  return checkImageQuietly(assetRoot, path, expected);
+  return checkImageQuietly(assetRoot, path, expected, false).problem;
 }
 
-std::vector<std::optional<std::string>> checkImages(const std::filesystem::path& assetRoot,
-                                                    std::span<const ImageToCheck> images) {
-  std::vector<std::optional<std::string>> results(images.size());
+std::vector<CheckedImage> checkImages(const std::filesystem::path& assetRoot,
+                                      std::span<const ImageToCheck> images) {
+  return checkImagesWhile(assetRoot, images, nullptr);
+}
+
+std::vector<CheckedImage> checkImagesWhile(const std::filesystem::path& assetRoot,
+                                           std::span<const ImageToCheck> images,
+                                           const std::function<void()>& meanwhile) {
+  std::vector<CheckedImage> results(images.size());
   // One quiet stderr for all: it is process-wide, and the workers never touch it.
   QuietStderr quiet;
   // The largest first, so that no thread is left with a big one at the end.
@@ -69,12 +86,12 @@ std::vector<std::optional<std::string>> checkImages(const std::filesystem::path&
     const std::filesystem::path& root;
     std::span<const ImageToCheck> images;
     const std::vector<std::size_t>& order;
-    std::vector<std::optional<std::string>>& results;
+    std::vector<CheckedImage>& results;
     std::atomic<std::size_t> next = 0;
     void run() {
       for (std::size_t k = next++; k < order.size(); k = next++) {
         const std::size_t i = order[k];
-        results[i] = checkImageQuietly(root, images[i].path, images[i].expected);
+        results[i] = checkImageQuietly(root, images[i].path, images[i].expected, images[i].keep);
       }
     }
   } work{assetRoot, images, order, results};
@@ -85,7 +102,7 @@ std::vector<std::optional<std::string>> checkImages(const std::filesystem::path&
   SDL_SIMDGetAlignment();
   // SDL's own threads: SDL keeps an error message per thread, freed when an SDL thread ends.
   // Eight in all, this one included, take the game's check from about 100 ms to 20; more gain
-  // little.
+  // little. This one joins them once it has done its own work.
   const int helpers = std::clamp(SDL_GetCPUCount(), 1, 8) - 1;
   std::vector<SDL_Thread*> threads;
   for (int t = 0; t < helpers && static_cast<std::size_t>(t) + 1 < images.size(); ++t) {
@@ -97,6 +114,7 @@ std::vector<std::optional<std::string>> checkImages(const std::filesystem::path&
         "image check", &work);
     if (thread) threads.push_back(thread);  // without it this thread does that share
   }
+  if (meanwhile) meanwhile();
   work.run();
   for (SDL_Thread* thread : threads) SDL_WaitThread(thread, nullptr);
   return results;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quad_triangles.h"
+
 namespace ro::sdl {
 namespace {
 
@@ -30,13 +32,16 @@ bool offCanvas(const DrawQuad& q, Size canvas) {
 }  // namespace
 
 DrawListRenderer::DrawListRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot,
-                                   std::shared_ptr<FontCache> fonts, Size canvas)
+                                   std::shared_ptr<FontCache> fonts, Size canvas,
+                                   Uint32 targetFormat)
     : renderer_(renderer),
       fonts_(fonts ? std::move(fonts) : std::make_shared<FontCache>(assetRoot)),
-      textures_(renderer, assetRoot),
+      textures_(renderer, assetRoot, targetFormat),
       texts_(renderer, fonts_),
       canvas_(canvas) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void DrawListRenderer::draw(const DrawList& list) {
@@ -55,8 +60,9 @@ void DrawListRenderer::draw(const DrawList& list) {
 
 void DrawListRenderer::drawQuads(const DrawList& list) {
   stats_ = {};
+  SDL_RenderGetScale(renderer_, &pixelScale_.x, &pixelScale_.y);
   lastImage_ = nullptr;
-  lastImageTexture_ = nullptr;
+  lastImageTexture_ = {};
   batchTexture_ = nullptr;
   vertices_.clear();
   indices_.clear();
@@ -76,15 +82,23 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
       ++stats_.skipped;
       continue;
     }
-    SDL_Texture* texture = textureOf(quad);
-    if (!texture) {
+    const TextureCache::Texture texture = textureOf(quad);
+    if (!texture.texture) {
       ++stats_.skipped;
       continue;
     }
-    if (texture != batchTexture_ || !batching_) flush();
-    batchTexture_ = texture;
-    append(quad);
+    const Uint8 alpha = fallbackAlpha_ >= 1.0f
+                            ? quad.alpha
+                            : static_cast<Uint8>(std::lround(quad.alpha * fallbackAlpha_));
+    // Blending an opaque pixel at full opacity gives that pixel: a plain copy is the same picture.
+    const SDL_BlendMode blend =
+        fastPaths_ && texture.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (texture.texture != batchTexture_ || blend != batchBlend_ || !batching_) flush();
+    batchTexture_ = texture.texture;
+    batchBlend_ = blend;
+    append(quad, alpha, texture);
     ++stats_.quads;
+    if (blend == SDL_BLENDMODE_NONE) ++stats_.unblended;
   }
   startPicturesAt(list.quads.size());  // a scene with nothing on it is still a picture
   flush();
@@ -130,30 +144,31 @@ void DrawListRenderer::endPicture() {
   SDL_RenderCopyF(renderer_, picture_.get(), nullptr, &all);
 }
 
-SDL_Texture* DrawListRenderer::textureOf(const DrawQuad& quad) {
+TextureCache::Texture DrawListRenderer::textureOf(const DrawQuad& quad) {
   switch (quad.source) {
     case DrawQuad::Source::Image:
-      if (!quad.image) return nullptr;
+      if (!quad.image) return {};
       if (quad.image != lastImage_) {
         lastImage_ = quad.image;
-        lastImageTexture_ = textures_.get(quad.image->path);
+        lastImageTexture_ = textures_.lookup(quad.image->path);
       }
       return lastImageTexture_;
-    case DrawQuad::Source::Text:
-      return quad.text ? texts_.get(*quad.text) : nullptr;
+    case DrawQuad::Source::Text: {
+      TextureCache::Texture text{quad.text ? texts_.get(*quad.text) : nullptr, false};
+      if (text.texture) SDL_QueryTexture(text.texture, nullptr, nullptr, &text.w, &text.h);
+      return text;
+    }
     case DrawQuad::Source::Solid:
-      return textures_.white();
+      return {textures_.white(), true, 1, 1};
   }
-  return nullptr;
+  return {};
 }
 
-void DrawListRenderer::append(const DrawQuad& quad) {
+void DrawListRenderer::append(const DrawQuad& quad, Uint8 alpha,
+                              const TextureCache::Texture& texture) {
   // Corner i of the content rectangle; the image's top row (v = 0) is at local y = h.
   static constexpr float kU[4] = {0, 1, 1, 0};
   static constexpr float kV[4] = {1, 1, 0, 0};
-  const auto alpha = fallbackAlpha_ >= 1.0f
-                         ? quad.alpha
-                         : static_cast<Uint8>(std::lround(quad.alpha * fallbackAlpha_));
   const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, alpha};
   const int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < 4; ++i) {
@@ -161,11 +176,35 @@ void DrawListRenderer::append(const DrawQuad& quad) {
     const float v = quad.flipY ? 1.0f - kV[i] : kV[i];
     vertices_.push_back(SDL_Vertex{{p.x, canvas_.h - p.y}, color, {kU[i], v}});
   }
-  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  SDL_Vertex* corners = &vertices_[static_cast<std::size_t>(base)];
+  const QuadShape shape = shapeOf(corners);
+  // A scaled blit picks other texels than the triangle filler does (a flake at a third of its
+  // size would show other details), so only images at their own size are blitted; an image of
+  // one texel looks the same at any size.
+  const float w =
+      std::hypot(quad.corners[1].x - quad.corners[0].x, quad.corners[1].y - quad.corners[0].y);
+  const float h =
+      std::hypot(quad.corners[3].x - quad.corners[0].x, quad.corners[3].y - quad.corners[0].y);
+  const bool uniform = texture.w == 1 && texture.h == 1;
+  const bool ownSize = std::fabs(w - static_cast<float>(texture.w)) < 0.01f &&
+                       std::fabs(h - static_cast<float>(texture.h)) < 0.01f;
+  const bool blit = fastPaths_ && shape == QuadShape::Upright && (uniform || ownSize);
+  if (blit && software_) {
+    // SDL's blit cuts a position down to a whole pixel, where the triangle filler starts at the
+    // first pixel whose centre the edge reaches: placed on that pixel, the blit lands where the
+    // filler would have drawn.
+    for (int i = 0; i < 4; ++i) {
+      SDL_FPoint& p = corners[i].position;
+      p.x = std::ceil(p.x * pixelScale_.x - 0.5f) / pixelScale_.x;
+      p.y = std::ceil(p.y * pixelScale_.y - 0.5f) / pixelScale_.y;
+    }
+  }
+  for (int i : trianglesFor(corners, shape, blit)) indices_.push_back(base + i);
 }
 
 void DrawListRenderer::flush() {
   if (indices_.empty()) return;
+  SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
   SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));
   ++stats_.batches;

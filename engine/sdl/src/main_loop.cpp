@@ -1,11 +1,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "driver_allocations.h"
 #include "ro/frame_driver.h"
@@ -87,10 +89,9 @@ class SdlWindow::Loop {
     while (!quit_ && !stage.ended()) {
       if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
       if (options_.onFrame) options_.onFrame(result_.frames);
-      const double frameStart = now();
       pollEvents();
       if (quit_) break;
-      runTicks();
+      const int ticked = runTicks();
       if (stage.ended()) break;
       if (background_) {
         // Minimised or behind other windows: nothing moves, so nothing new to draw; but what
@@ -101,13 +102,16 @@ class SdlWindow::Loop {
         ++result_.frames;
         continue;
       }
+      // A picture is shown once for each step of the game (and the first, and on request):
+      // drawing one again with no tick between shows nothing new and costs a frame's work.
+      const bool fresh = ticked > 0 || result_.presents == 0 || repaintWanted_;
       repaintWanted_ = false;
-      drawFrame();
+      if (fresh) drawFrame();
       ++result_.frames;
-      if (!window_.vsync()) {
-        const double spent = now() - frameStart;
-        if (spent < ro::Stage::kTickSeconds) sleep(ro::Stage::kTickSeconds - spent);
-      }
+      // With vsync the present has waited for the display; otherwise, or when this frame had
+      // nothing new, the loop waits for the next tick to fall due, to the sleep's precision
+      // rather than in whole milliseconds (which ran the loop at 63.6 frames a second).
+      if (!fresh || !window_.vsync()) sleep(driver_.nextTickAt() - now());
     }
     result_.droppedTicks = driver_.droppedTicks();
     result_.quitRequested = quit_;
@@ -125,13 +129,17 @@ class SdlWindow::Loop {
     if (options_.sleep) {
       options_.sleep(seconds);
     } else if (seconds > 0) {
-      SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
   }
 
   // The engine's frame driver, as the browser's animation frames use it: time spent paused is
-  // not owed, so the first tick after it sees no stall.
-  void runTicks() { result_.ticks += driver_.runTicks(now()); }
+  // not owed, so the first tick after it sees no stall. Returns the ticks that ran.
+  int runTicks() {
+    const int ran = driver_.runTicks(now());
+    result_.ticks += ran;
+    return ran;
+  }
 
   void drawFrame() {
     engine_.stage().buildDrawList(list_);

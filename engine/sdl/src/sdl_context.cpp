@@ -43,7 +43,7 @@ const char* unaskedFallbackDriver() {
 
 }  // namespace
 
-SdlContext::SdlContext(SdlSubsystems what) {
+SdlContext::SdlContext(SdlSubsystems what) : tellFailure_(what.tellFailure) {
   if (SDL_Init(0) != 0) {
     fail(std::string("SDL could not start (") + SDL_GetError() + ")");
     return;
@@ -86,7 +86,7 @@ SdlContext::~SdlContext() {
 }
 
 void SdlContext::fail(std::string message) {
-  writeStderrLine(message);
+  if (tellFailure_) writeStderrLine(message);
   error_ = std::move(message);
 }
 

@@ -38,6 +38,7 @@ std::optional<std::string> SdlWindow::open() {
   };
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options_.hidden) flags |= SDL_WINDOW_HIDDEN;
   {
     DriverAllocations drivers;
     // A full-screen window is also made at the desktop's size, so it fills the screen even
@@ -84,6 +85,10 @@ std::optional<std::string> SdlWindow::open() {
   drawer_ = std::make_unique<DrawListRenderer>(renderer_.get(), options_.assetRoot, options_.fonts,
                                                options_.canvas);
   return std::nullopt;
+}
+
+void SdlWindow::show() {
+  if (window_) SDL_ShowWindow(window_.get());
 }
 
 void SdlWindow::createView(std::string_view name) {

@@ -6,15 +6,82 @@
 #include "ro/stderr_line.h"
 
 namespace ro::sdl {
+namespace {
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot)
+bool isSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The 32-bit layout with the same colour channels as `format` and alpha in the byte left over;
+// unknown when `format` is not a 32-bit RGB layout.
+Uint32 withAlpha(Uint32 format) {
+  int bits = 0;
+  Uint32 r = 0, g = 0, b = 0, a = 0;
+  if (!SDL_PixelFormatEnumToMasks(format, &bits, &r, &g, &b, &a) || bits != 32) {
+    return SDL_PIXELFORMAT_UNKNOWN;
+  }
+  return SDL_MasksToPixelFormatEnum(32, r, g, b, ~(r | g | b));
+}
+
+bool everyPixelOpaque(const SDL_Surface& argb) {
+  for (int y = 0; y < argb.h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb.pixels) + y * argb.pitch);
+    for (int x = 0; x < argb.w; ++x) {
+      if ((row[x] & argb.format->Amask) != argb.format->Amask) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot,
+                           Uint32 targetFormat)
     : renderer_(renderer), root_(std::move(assetRoot)) {
+  if (isSoftware(renderer_)) {
+    if (targetFormat == SDL_PIXELFORMAT_UNKNOWN) {
+      SDL_Window* window = SDL_RenderGetWindow(renderer_);
+      targetFormat = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    }
+    alphaFormat_ = withAlpha(targetFormat);
+    if (alphaFormat_ != SDL_PIXELFORMAT_UNKNOWN) opaqueFormat_ = targetFormat;
+  }
   SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
   if (pixel) {
     SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
     white_.reset(SDL_CreateTextureFromSurface(renderer_, pixel.get()));
   }
   if (white_) SDL_SetTextureBlendMode(white_.get(), SDL_BLENDMODE_BLEND);
+}
+
+void TextureCache::makeTexture(SDL_Surface* decoded, Entry& into) const {
+  // Alpha as a channel of its own, whatever the PNG held (a palette, a transparent colour key).
+  const Uint32 alpha =
+      alphaFormat_ != SDL_PIXELFORMAT_UNKNOWN ? alphaFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SurfacePtr withAlphaChannel(SDL_ConvertSurfaceFormat(decoded, alpha, 0));
+  if (!withAlphaChannel) return;
+  into.opaque = everyPixelOpaque(*withAlphaChannel);
+  into.w = decoded->w;
+  into.h = decoded->h;
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
+    into.texture.reset(SDL_CreateTextureFromSurface(renderer_, decoded));
+    return;
+  }
+  SurfacePtr target;
+  SDL_Surface* pixels = withAlphaChannel.get();
+  if (into.opaque && opaqueFormat_ != alpha) {
+    target.reset(SDL_ConvertSurfaceFormat(decoded, opaqueFormat_, 0));
+    if (!target) return;
+    pixels = target.get();
+  }
+  into.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format, SDL_TEXTUREACCESS_STATIC,
+                                       pixels->w, pixels->h));
+  if (into.texture &&
+      SDL_UpdateTexture(into.texture.get(), nullptr, pixels->pixels, pixels->pitch) != 0) {
+    into.texture.reset();
+  }
 }
 
 TextureCache::Entry& TextureCache::entry(std::string_view path) {
@@ -35,7 +102,7 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
   if (!surface) {
     made.error = "cannot load image " + file.string() + ": " + IMG_GetError();
   } else {
-    made.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    makeTexture(surface.get(), made);
     if (!made.texture) {
       made.error = "cannot make a texture of image " + file.string() + ": " + SDL_GetError();
     } else {
@@ -45,11 +112,20 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
   return textures_.emplace(std::string(path), std::move(made)).first->second;
 }
 
-SDL_Texture* TextureCache::get(std::string_view path) {
+void TextureCache::adopt(std::string_view path, SurfacePtr decoded) {
+  if (!decoded || textures_.find(path) != textures_.end()) return;
+  Entry made;
+  makeTexture(decoded.get(), made);
+  if (!made.texture) return;  // the file is read again at its first use
+  SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+  textures_.emplace(std::string(path), std::move(made));
+}
+
+TextureCache::Texture TextureCache::lookup(std::string_view path) {
   const bool known = textures_.find(path) != textures_.end();
   Entry& e = entry(path);
   if (!e.texture && !known) writeStderrLine(e.error);
-  return e.texture.get();
+  return {e.texture.get(), e.opaque, e.w, e.h};
 }
 
 std::optional<std::string> TextureCache::load(std::string_view path) {

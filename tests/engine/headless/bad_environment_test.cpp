@@ -4,6 +4,7 @@
 // while audio and the data folder let play go on.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,51 @@ namespace {
 namespace fs = std::filesystem;
 
 void truncateTo(const fs::path& file, std::uintmax_t bytes) { fs::resize_file(file, bytes); }
+
+// A real, valid PNG of w × h black pixels at one bit each: a few hundred kilobytes on disk for
+// hundreds of megabytes once decoded.
+void writeHugePng(const fs::path& file, std::uint32_t w, std::uint32_t h) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  auto be32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    std::string bytes(type, 4);
+    bytes += data;
+    std::string framed;
+    be32(framed, static_cast<std::uint32_t>(data.size()));
+    framed += bytes;
+    be32(framed, static_cast<std::uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size())));
+    out << framed;
+  };
+  out << std::string("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  be32(header, w);
+  be32(header, h);
+  header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
+  chunk("IHDR", header);
+  // Each row: the filter byte and the packed pixels, all zero.
+  const std::string row(1 + (w + 7) / 8, '\0');
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string compressed;
+  std::vector<unsigned char> buffer(1 << 16);
+  for (std::uint32_t y = 0; y <= h; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = y < h ? static_cast<uInt>(row.size()) : 0;
+    const int flush = y < h ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      compressed.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", compressed);
+  chunk("IEND", "");
+}
 void overwrite(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
@@ -57,6 +103,9 @@ TEST_P(DamagedAssetTest, StopsBeforeTheWindowWithOneLineNamingTheFile) {
   EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   // Nothing was played or saved: the start stopped before the game began.
   EXPECT_FALSE(fs::exists(scratch.path() / "data" / "progress.txt"));
+  // And nothing was decoded that the header already showed to be wrong: the 20000 × 20000
+  // picture below takes 400 MB as the decoder holds it, the whole check a few tens.
+  EXPECT_LT(r.peakMemoryKb, 200 * 1024) << "kB at the peak";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      fs::copy_options::overwrite_existing);
                      },
                      "image/apple.png"},
+        // Refused by the size in its header, before anything decodes it.
+        DamagedAsset{"huge_png", "image/bg/bg.png",
+                     [](const fs::path& f) { writeHugePng(f, 20000, 20000); },
+                     "is 20000 x 20000, the game needs 800 x 480"},
         DamagedAsset{"text_as_wav", "Sounds/coin9.wav",
                      [](const fs::path& f) { overwrite(f, "RIFF? no.\n"); }, "Sounds/coin9.wav"},
         DamagedAsset{"missing_wav", "Sounds/applause.wav", [](const fs::path& f) { fs::remove(f); },

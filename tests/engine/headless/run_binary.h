@@ -12,6 +12,7 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
+  long peakMemoryKb = 0;  // the child's resident peak (ru_maxrss)
 };
 
 // `env` entries are NAME=VALUE, added to this process's environment, or a bare NAME, taken out

@@ -52,10 +52,23 @@ TEST_F(AssetCheckTest, ImagesCheckedTogetherTellWhatEachCheckedAloneTells) {
   const auto together = checkImages(fixtureAssets(), images);
   ASSERT_EQ(together.size(), std::size(images));
   for (std::size_t i = 0; i < together.size(); ++i) {
-    EXPECT_EQ(together[i], checkImage(fixtureAssets(), images[i].path, images[i].expected))
+    EXPECT_EQ(together[i].problem, checkImage(fixtureAssets(), images[i].path, images[i].expected))
         << images[i].path;
+    EXPECT_FALSE(together[i].decoded) << "kept only when asked";
   }
   EXPECT_TRUE(checkImages(fixtureAssets(), {}).empty());
+}
+
+TEST_F(AssetCheckTest, AKeptImageComesBackDecodedWhenItIsGood) {
+  const ImageToCheck images[] = {{"image/apple.png", {20, 21}, true},
+                                 {"image/apple.png", {21, 20}, true},
+                                 {"image/truncated.png", {20, 21}, true}};
+  const auto checked = checkImages(fixtureAssets(), images);
+  ASSERT_TRUE(checked[0].decoded);
+  EXPECT_EQ(checked[0].decoded->w, 20);
+  EXPECT_EQ(checked[0].decoded->h, 21);
+  EXPECT_FALSE(checked[1].decoded) << *checked[1].problem;
+  EXPECT_FALSE(checked[2].decoded) << *checked[2].problem;
 }
 
 TEST_F(AssetCheckTest, Fonts) {

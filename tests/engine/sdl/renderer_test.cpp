@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "picture_diff.h"
 #include "ro/sdl/offscreen_canvas.h"
 #include "sdl_fixture.h"
 
@@ -107,6 +108,33 @@ TEST_F(RendererTest, NegativeRotationTurnsUpToUpLeft) {
   EXPECT_TRUE(near(at(400 - d, 100 + d), kRed)) << "half-way up the bar, to the left";
   EXPECT_TRUE(near(at(400 + d, 100 + d), kBlack)) << "nothing to the right";
   EXPECT_TRUE(near(at(400, 200), kBlack)) << "nothing straight up";
+}
+
+// SDL's software renderer takes a pair of triangles that make an axis-aligned rectangle for a
+// rectangle to blit, and a quad turned by exactly a quarter is one: blitted, its image came out
+// mirrored across the diagonal instead of turned.
+TEST_F(RendererTest, AnImageTurnedByAQuarterIsTurnedNotMirrored) {
+  const Image* quarters = image("image/quarters.png");
+  struct Case {
+    const char* name;
+    Affine world;  // the 32 × 32 image at twice its size, about (400, 240)
+    Color3 topLeft, topRight, bottomLeft, bottomRight;
+  };
+  const Color3 kYellow{255, 255, 0};
+  const Case cases[] = {
+      {"upright", Affine{2, 0, 0, 2, 368, 208}, kRed, kGreen, kBlue, kYellow},
+      {"a quarter clockwise", Affine{0, -2, 2, 0, 368, 272}, kBlue, kRed, kYellow, kGreen},
+      {"a quarter anticlockwise", Affine{0, 2, -2, 0, 432, 208}, kGreen, kYellow, kRed, kBlue},
+      {"through the node transform", nodeTransform({400, 240}, 90, 2, {0.5f, 0.5f}, {32, 32}),
+       kBlue, kRed, kYellow, kGreen},
+  };
+  for (const Case& c : cases) {
+    draw({quad(c.world, {32, 32}, DrawQuad::Source::Image, quarters)});
+    EXPECT_TRUE(near(at(384, 256), c.topLeft)) << c.name;
+    EXPECT_TRUE(near(at(416, 256), c.topRight)) << c.name;
+    EXPECT_TRUE(near(at(384, 224), c.bottomLeft)) << c.name;
+    EXPECT_TRUE(near(at(416, 224), c.bottomRight)) << c.name;
+  }
 }
 
 TEST_F(RendererTest, ImageTopRowIsAtTheTopAndFlipYMirrorsIt) {
@@ -286,6 +314,65 @@ TEST_F(RendererTest, BatchedDrawingMatchesOneCallPerQuad) {
   draw(quads, {20, 40, 60});
   EXPECT_EQ(canvas.drawer().lastStats().batches, canvas.drawer().lastStats().quads);
   EXPECT_EQ(std::memcmp(batched.data(), s->pixels, batched.size()), 0);
+}
+
+// The fast paths (upright quads split for SDL's blit, opaque images copied unblended) draw the
+// picture of the plain path, every quad blended through the triangle filler, whatever the shape:
+// edges may move by a pixel, nothing else.
+TEST_F(RendererTest, TheFastPathsKeepThePictureOfThePlainPath) {
+  const Image* quarters = image("image/quarters.png");
+  const Image* disc = image("image/disc.png");
+  struct Case {
+    const char* name;
+    const Image* image;  // null: a solid quad
+    Affine world;
+    std::uint8_t alpha;
+    bool flipY;
+    bool unblended;  // expected to take the unblended copy
+  };
+  auto turned = [](float degrees, float scale, Vec2 at) {
+    return nodeTransform(at, degrees, scale, {0.5f, 0.5f}, {32, 32});
+  };
+  const Case cases[] = {
+      {"upright at whole points", quarters, Affine{1, 0, 0, 1, 100, 100}, 255, false, true},
+      {"upright at half points", quarters, Affine{1, 0, 0, 1, 100.5f, 99.5f}, 255, false, true},
+      {"scaled up", quarters, Affine{2.5f, 0, 0, 2.5f, 200.25f, 150}, 255, false, true},
+      {"scaled down", quarters, Affine{0.3f, 0, 0, 0.4f, 50, 60}, 255, false, true},
+      {"stretched like a background", quarters, Affine{25, 0, 0, 15, 0, 0}, 255, false, true},
+      {"flipped", quarters, Affine{2, 0, 0, 2, 300, 200}, 255, true, true},
+      {"mirrored", quarters, Affine{-2, 0, 0, 2, 364, 200}, 255, false, true},
+      {"mirrored and flipped", quarters, Affine{-2, 0, 0, 2, 364, 200}, 255, true, true},
+      {"turned a quarter", quarters, turned(90, 2, {400, 240}), 255, false, true},
+      {"turned back a quarter", quarters, turned(-90, 2, {400, 240}), 255, false, true},
+      {"turned a quarter exactly", quarters, Affine{0, 2, -2, 0, 400, 200}, 255, false, true},
+      {"turned half way", quarters, turned(180, 2, {400, 240}), 255, false, true},
+      {"turned exactly half way", quarters, Affine{-2, 0, 0, -2, 464, 264}, 255, false, true},
+      {"slanted", quarters, turned(-45, 1.5f, {500, 300}), 255, false, true},
+      {"half off the left edge", quarters, Affine{2, 0, 0, 2, -20.5f, 300}, 255, false, true},
+      {"half off the top edge", quarters, Affine{2, 0, 0, 2, 500, 455.5f}, 255, true, true},
+      {"opaque but faded", quarters, Affine{2, 0, 0, 2, 100, 300}, 128, false, false},
+      {"with alpha of its own", disc, Affine{3, 0, 0, 3, 600, 100}, 255, false, false},
+      {"with alpha, turned", disc, turned(30, 2, {600, 300}), 200, false, false},
+      {"a solid box", nullptr, Affine{1, 0, 0, 1, 10.5f, 400}, 255, false, true},
+      {"a faded solid box", nullptr, Affine{1, 0, 0, 1, 60, 400}, 100, false, false},
+  };
+  const Image* backdrop = image("image/grey.png");
+  const DrawQuad ground =
+      quad(Affine{25, 0, 0, 15, 0, 0}, {32, 32}, DrawQuad::Source::Image, backdrop);
+  for (const Case& c : cases) {
+    DrawQuad q =
+        quad(c.world, {32, 32}, c.image ? DrawQuad::Source::Image : DrawQuad::Source::Solid,
+             c.image, c.image ? Color3{255, 255, 255} : Color3{30, 90, 250}, c.alpha, c.flipY);
+    canvas.drawer().setFastPaths(false);
+    draw({ground, q});
+    EXPECT_EQ(canvas.drawer().lastStats().unblended, 0u) << c.name;
+    SurfacePtr plain(SDL_DuplicateSurface(canvas.surface()));
+    canvas.drawer().setFastPaths(true);
+    draw({ground, q});
+    EXPECT_EQ(canvas.drawer().lastStats().unblended, c.unblended ? 2u : 1u) << c.name;
+    const ro::test::PictureDiff diff = ro::test::comparePictures(*canvas.surface(), *plain);
+    EXPECT_TRUE(diff.same()) << c.name << ": " << diff.describe();
+  }
 }
 
 TEST_F(RendererTest, SavesThePictureAsPng) {

@@ -85,6 +85,17 @@ class FixtureAssets {
              [](int, int y) { return y < 16 ? solid(255, 0, 0) : solid(0, 0, 255); });
     writePng(dir_ / "image/leftright.png", 32, 32,
              [](int x, int) { return x < 16 ? solid(0, 255, 0) : solid(255, 0, 255); });
+    // A colour a quarter, so a turn or a mirror shows: red, green above blue, yellow.
+    writePng(dir_ / "image/quarters.png", 32, 32, [](int x, int y) {
+      if (y < 16) return x < 16 ? solid(255, 0, 0) : solid(0, 255, 0);
+      return x < 16 ? solid(0, 0, 255) : solid(255, 255, 0);
+    });
+    // A soft disc on a transparent ground, brighter to the left.
+    writePng(dir_ / "image/disc.png", 32, 32, [](int x, int y) {
+      const int d2 = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+      const auto a = static_cast<Uint8>(d2 > 225 ? 0 : 255 - d2);
+      return solid(static_cast<Uint8>(255 - 4 * x), 200, 80, a);
+    });
     writePng(dir_ / "image/apple.png", 20, 21, [](int, int) { return solid(200, 30, 30); });
     writeFile(dir_ / "image/notpng.png", "this is a text file, not a picture\n");
     {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -164,6 +165,51 @@ TEST_F(WindowLoopTest, AStallRunsAtMostTheCap) {
   EXPECT_EQ(most, 5);
   EXPECT_EQ(result.ticks, 29 + 5 + 29);
   EXPECT_EQ(result.droppedTicks, 116);
+}
+
+// Without vsync the loop sleeps between frames, and a sleep is never exact: cut down to whole
+// milliseconds it woke before the tick was due and drew the same picture again (about one frame
+// in seventeen); overshooting, it let two ticks pass in one frame. Every tick is shown once, in
+// a frame of its own, and ten seconds are six hundred ticks.
+TEST_F(WindowLoopTest, EveryTickIsShownInAFrameOfItsOwnWhateverTheSleepsPrecision) {
+  struct Case {
+    const char* name;
+    std::function<double(double)> slept;  // what a sleep of the given seconds really takes
+  };
+  const Case cases[] = {
+      {"exact", [](double s) { return s; }},
+      {"cut down to whole milliseconds", [](double s) { return std::floor(s * 1000) / 1000; }},
+      {"a third of a millisecond late", [](double s) { return s + 0.0003; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int64_t> drawnAtTick;
+    options.maxFrames = 0;
+    options.sleep = [&](double s) { now += c.slept(std::max(0.0, s)); };
+    const double start = now;
+    options.onFrame = [&](std::int64_t) {
+      now += 0.00002;  // events and the loop itself
+      // Ten seconds and half a tick: the tick due at ten seconds has run.
+      if (now - start > 10.0 + 0.5 / 60) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(quit);
+      }
+    };
+    options.overlay = [&](SDL_Renderer*) {
+      drawnAtTick.push_back(engine().stage().tickIndex());
+      now += 0.003;  // drawing the picture
+    };
+    const std::int64_t startTick = engine().stage().tickIndex();
+    const LoopResult result = window.run(engine(), app, options);
+    EXPECT_EQ(result.ticks, 600);
+    ASSERT_FALSE(drawnAtTick.empty());
+    for (std::size_t i = 0; i < drawnAtTick.size(); ++i) {
+      ASSERT_EQ(drawnAtTick[i], startTick + static_cast<std::int64_t>(i))
+          << "frame " << i << " shows tick " << drawnAtTick[i];
+    }
+    EXPECT_EQ(result.presents, 601) << "the first picture, then one for each tick";
+  }
 }
 
 TEST_F(WindowLoopTest, LeavesWhenTheStageEnds) {

@@ -21,6 +21,9 @@ class TickPacer {
   void reset(double now);
   // Ticks to run at `now`, at most the cap; the ones beyond it are dropped for good.
   int ticksDue(double now);
+  // When the next tick falls due: a loop without vsync waits for it rather than draw the same
+  // picture again.
+  double nextTickAt() const;
 
   std::int64_t dropped() const { return dropped_; }
 
@@ -55,6 +58,7 @@ class FrameDriver {
   // One display frame: the ticks owed, then the picture unless the game has ended.
   int frame(double now, FrameSink& sink);
 
+  double nextTickAt() const { return pacer_.nextTickAt(); }
   std::int64_t ticks() const { return ticks_; }
   std::int64_t droppedTicks() const { return pacer_.dropped(); }
   const DrawList& lastFrame() const { return list_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,21 +12,35 @@
 #include <vector>
 
 #include "ro/geometry.h"
+#include "ro/sdl/handles.h"
 
 namespace ro::sdl {
 
-// Decodes the image and compares its size in pixels with the one the game relies on.
+// Compares the size in the image's header with the one the game relies on, and only then
+// decodes it: a picture of the wrong size is refused before its pixels take any memory.
 std::optional<std::string> checkImage(const std::filesystem::path& assetRoot, std::string_view path,
                                       Size expected);
 
 struct ImageToCheck {
   std::string_view path;
   Size expected;
+  bool keep = false;  // hand the decoded picture back, so that it is not decoded again
+};
+struct CheckedImage {
+  std::optional<std::string> problem;  // checkImage's
+  SurfacePtr decoded;                  // when kept and good
 };
 // checkImage on every image, decoded on several threads at once (decoding is most of the
-// window's start-up); the results in the order given, each the same as checkImage's.
-std::vector<std::optional<std::string>> checkImages(const std::filesystem::path& assetRoot,
-                                                    std::span<const ImageToCheck> images);
+// window's start-up); the results in the order given.
+std::vector<CheckedImage> checkImages(const std::filesystem::path& assetRoot,
+                                      std::span<const ImageToCheck> images);
+// The same, with `meanwhile` run on the calling thread while the images decode on others (the
+// window's start-up opens the display then). All of it is one quiet spell of stderr, so what the
+// platform's libraries print meanwhile is kept from the player too: a line of our own that
+// `meanwhile` must tell is told after.
+std::vector<CheckedImage> checkImagesWhile(const std::filesystem::path& assetRoot,
+                                           std::span<const ImageToCheck> images,
+                                           const std::function<void()>& meanwhile);
 std::optional<std::string> checkFont(const std::filesystem::path& assetRoot, std::string_view path);
 // Whether the file starts with a RIFF/WAVE header: the check of a sound that needs no mixer.
 bool hasWavHeader(const std::filesystem::path& file);

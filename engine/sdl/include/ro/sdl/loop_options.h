@@ -13,7 +13,8 @@ namespace ro::sdl {
 struct LoopOptions {
   // Monotonic seconds; SDL's performance counter when empty. A test drives a simulated display.
   std::function<double()> now;
-  // Called to wait out the rest of a frame when the renderer has no vsync; SDL_Delay when empty.
+  // Called to wait until the next tick falls due (when the renderer has no vsync, or the frame
+  // had nothing new to show); a sleep of the thread to its precision when empty.
   std::function<void(double seconds)> sleep;
   // A stall of the display owes many ticks; beyond this many a frame they are dropped.
   int maxTicksPerFrame = 5;
@@ -40,8 +41,9 @@ struct LoopOptions {
 };
 
 struct LoopResult {
-  std::int64_t frames = 0;
-  std::int64_t presents = 0;  // pictures shown: one a frame, and repaints in the background
+  std::int64_t frames = 0;    // rounds of the loop
+  std::int64_t presents = 0;  // pictures shown: the first, one after each frame that ticked,
+                              // and repaints
   std::int64_t ticks = 0;
   std::int64_t droppedTicks = 0;
   bool quitRequested = false;  // the window was closed (not the game's own end)

@@ -12,12 +12,15 @@ struct SdlSubsystems {
   // The audio subsystem is a convenience here: a missing device is not an error of the
   // context, SdlSound reports it and the game plays silently.
   bool audio = false;
+  // Off: a failure is only kept in error(), for the caller to tell once it knows whether an
+  // earlier problem (a damaged file found meanwhile) should be told instead.
+  bool tellFailure = true;
 };
 
 class SdlContext {
  public:
-  // Never throws: on failure error() holds the one line also written to stderr, and what
-  // did start is released again by the destructor.
+  // Never throws: on failure error() holds the one line also written to stderr (unless asked
+  // not to), and what did start is released again by the destructor.
   explicit SdlContext(SdlSubsystems what = {});
   ~SdlContext();
   SdlContext(const SdlContext&) = delete;
@@ -32,6 +35,7 @@ class SdlContext {
   void fail(std::string message);
 
   std::optional<std::string> error_;
+  bool tellFailure_ = true;
   bool video_ = false;
   bool audio_ = false;
   bool image_ = false;

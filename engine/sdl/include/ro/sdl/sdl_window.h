@@ -27,6 +27,9 @@ struct WindowOptions {
   // Shared with the text measurer, so labels are sized and drawn with the same fonts.
   std::shared_ptr<FontCache> fonts;
   bool fullscreen = false;  // fullscreen on the desktop's own mode
+  // Opened hidden, until show(): the window and its renderer can be set up while the start-up
+  // check still runs, and nothing is seen of a start that the check then stops.
+  bool hidden = false;
   Size canvas{800, 480};
   std::string title = "Robo Orchard";
 };
@@ -43,6 +46,8 @@ class SdlWindow : public ro::Display {
   // the software one). The problem, also written to stderr, when neither can be made.
   std::optional<std::string> open();
   bool isOpen() const { return drawer_ != nullptr; }
+  // Shows a window opened hidden.
+  void show();
 
   bool hasView() override { return isOpen(); }
   // The view the application asks for when it finds none. The name is kept as the view's

@@ -1,5 +1,8 @@
 // One SDL_Texture per image path for one renderer, decoded from assetRoot / path on first use,
-// plus the 1 × 1 white texture that solid quads are drawn with.
+// plus the 1 × 1 white texture that solid quads are drawn with. Each texture is made with the
+// alpha blend mode and knows whether every pixel of it is opaque, so a drawer may copy it
+// unblended at full opacity. On SDL's software renderer the textures are kept in the pixel
+// layout of the target, so that a copy needs no conversion of each pixel.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -18,12 +21,24 @@ namespace ro::sdl {
 
 class TextureCache {
  public:
-  TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+  // `targetFormat` is what the software renderer draws into; unknown: the window's, or the
+  // offscreen canvas's ARGB8888 when the renderer has no window.
+  TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot,
+               Uint32 targetFormat = SDL_PIXELFORMAT_UNKNOWN);
 
-  // Null when the image cannot be loaded; the reason goes to stderr once per path.
-  SDL_Texture* get(std::string_view path);
+  struct Texture {
+    SDL_Texture* texture = nullptr;  // null when the image cannot be loaded
+    bool opaque = false;             // every pixel has full alpha
+    int w = 0, h = 0;                // in pixels
+  };
+  // The reason a texture is missing goes to stderr once per path.
+  Texture lookup(std::string_view path);
+  SDL_Texture* get(std::string_view path) { return lookup(path).texture; }
   // Loads the image now and hands back the reason when it cannot.
   std::optional<std::string> load(std::string_view path);
+  // Makes the texture of `path` from a picture already decoded (by the start-up check), so the
+  // file is not read again; a path already known keeps its texture.
+  void adopt(std::string_view path, SurfacePtr decoded);
   // Loads every listed image up front; the first failure, naming the file.
   std::optional<std::string> preloadAll(std::span<const std::string_view> paths);
   std::optional<std::string> preloadAll(const std::vector<std::string>& paths);
@@ -35,6 +50,8 @@ class TextureCache {
  private:
   struct Entry {
     TexturePtr texture;
+    bool opaque = false;
+    int w = 0, h = 0;
     std::string error;  // why the texture is missing
   };
   // Transparent lookup, so a draw does not build a string per quad.
@@ -43,8 +60,14 @@ class TextureCache {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   Entry& entry(std::string_view path);
+  // The texture of a decoded image, in the layout the renderer copies fastest.
+  void makeTexture(SDL_Surface* decoded, Entry& into) const;
 
   SDL_Renderer* renderer_;
+  // Software renderer only: the target's layout, for opaque images, and the same with an alpha
+  // channel, for the others. Unknown elsewhere: the renderer's own choice is kept.
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  Uint32 alphaFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::filesystem::path root_;
   TexturePtr white_;
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> textures_;

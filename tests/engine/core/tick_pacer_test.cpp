@@ -1,11 +1,10 @@
 // Fixed 60 Hz ticks from any display rate, and the cap on a stall.
-#include "ro/sdl/tick_pacer.h"
-
 #include <cstdint>
 
 #include "gtest/gtest.h"
+#include "ro/frame_driver.h"
 
-namespace ro::sdl {
+namespace ro {
 namespace {
 
 // Ticks owed over `seconds` of frames shown at `hz`, starting from `start` (a real clock is
@@ -69,5 +68,20 @@ TEST(TickPacerTest, AClockThatStepsBackOwesNothing) {
   EXPECT_EQ(pacer.ticksDue(10 + 1.0 / 60.0), 1);
 }
 
+// A loop without vsync sleeps until the next tick falls due; waking at that moment owes exactly
+// that tick, wherever the base lies and after a stall.
+TEST(TickPacerTest, TheNextTickFallsDueWhenItSays) {
+  for (double start : {0.0, 12345.678}) {
+    TickPacer pacer;
+    pacer.reset(start);
+    for (int k = 0; k < 600; ++k) {
+      const double due = pacer.nextTickAt();
+      ASSERT_EQ(pacer.ticksDue(due - 1e-4), 0) << k;
+      ASSERT_EQ(pacer.ticksDue(due), 1) << k;
+    }
+    EXPECT_NEAR(pacer.nextTickAt(), start + 601.0 / 60.0, 1e-6);
+  }
+}
+
 }  // namespace
-}  // namespace ro::sdl
+}  // namespace ro
