@@ -29,6 +29,14 @@ wholly_owned() {
   return "${PIPESTATUS[1]}"
 }
 
+# Whether the symlink $1 ends at a path of the list $2 (the packages' own files), seen through
+# the merged /usr that dpkg's lists do not always name.
+points_at_owned() {
+  local target
+  target="$(readlink -f "$1")" || return 1
+  grep -qxF -e "$target" -e "${target#/usr}" "$2"
+}
+
 # Runs inside the private mount namespace: hides the packages' files, then plays.
 inside() {
   local work="$1" jobs="$2"
@@ -37,8 +45,10 @@ inside() {
   owned_paths "$@" >"$owned"
 
   # A folder that holds nothing else is covered whole by an empty tmpfs; a single file in a
-  # shared folder by /dev/null. Mounting follows symlinks, so a link hides what it points at.
-  local path h under files=0 hidden_dirs=()
+  # shared folder by /dev/null. Mounting follows symlinks, so a link would hide what it points
+  # at: a link to another package's file (libz.so of zlib1g-dev names zlib1g's libz.so.1, which
+  # every program needs) is left as it is, and counted.
+  local path h under files=0 links=0 hidden_dirs=()
   # shellcheck disable=SC2094  # the list is only read, by the loop and by wholly_owned
   while IFS= read -r path; do
     under=""
@@ -46,6 +56,10 @@ inside() {
       if [[ "$path" == "$h"/* ]]; then under=1 && break; fi
     done
     if [[ -n "$under" ]]; then continue; fi
+    if [[ -L "$path" ]] && ! points_at_owned "$path" "$owned"; then
+      links=$((links + 1))
+      continue
+    fi
     if [[ -d "$path" && ! -L "$path" ]]; then
       if wholly_owned "$path" "$owned"; then
         mount -t tmpfs -o size=64k,mode=755 ro-hidden "$path"
@@ -62,12 +76,14 @@ inside() {
 
   # Nothing of theirs may still be readable, or the check proves nothing.
   while IFS= read -r path; do
+    if [[ -L "$path" ]] && ! points_at_owned "$path" "$owned"; then continue; fi
     if [[ ! -d "$path" && -s "$path" ]]; then
       say "FAILED: $path is still visible" >&2
       return 1
     fi
   done <"$owned"
-  say "hid ${#hidden_dirs[@]} folders and $files files of: $*"
+  say "hid ${#hidden_dirs[@]} folders and $files files of: $*" \
+    "(left $links links to other packages' files)"
   printf '  %s\n' "${hidden_dirs[@]}"
 
   # The same command the player types, less the apt step that has already run; the variables a

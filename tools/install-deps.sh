@@ -12,10 +12,13 @@ play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcli11-dev
+  # The SDL image and font libraries' pkg-config files require zlib's (their -dev packages pull
+  # it in anyway); the bad-asset test also writes its huge PNG with zlib.
+  zlib1g-dev
 )
 # Only the tests, benchmarks, fuzzers (clang) and the window tests under Xvfb.
 test_only_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
 )
 # Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
