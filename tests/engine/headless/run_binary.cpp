@@ -1,6 +1,7 @@
 #include "run_binary.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -21,17 +24,35 @@ std::string slurp(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The child's wait status (and its resource use in `usage`), or nothing once it had to be
+// killed at the limit.
+std::optional<int> waitAtMost(pid_t pid, std::chrono::seconds limit, rusage& usage) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) return status;
+    if (done < 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 }  // namespace
 
 RunResult runBinary(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                    const std::vector<std::string>& env) {
+                    const std::vector<std::string>& env, std::chrono::seconds limit) {
   std::vector<std::string> withProgram = {RO_BINARY};
   withProgram.insert(withProgram.end(), args.begin(), args.end());
-  return runProgram(withProgram, scratch, env);
+  return runProgram(withProgram, scratch, env, limit);
 }
 
 RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                     const std::vector<std::string>& env) {
+                     const std::vector<std::string>& env, std::chrono::seconds limit) {
   const std::string outFile = (scratch / "stdout.txt").string();
   const std::string errFile = (scratch / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -69,18 +90,21 @@ RunResult runProgram(const std::vector<std::string>& args, const std::filesystem
   envp.push_back(nullptr);
 
   RunResult result;
+  bool killed = false;
   pid_t pid = 0;
   if (posix_spawn(&pid, argStore.front().c_str(), &actions, nullptr, argv.data(), envp.data()) ==
       0) {
-    int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    const std::optional<int> status = waitAtMost(pid, limit, usage);
+    if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
     result.peakMemoryKb = usage.ru_maxrss;
+    killed = !status;
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = slurp(outFile);
   result.err = slurp(errFile);
+  if (killed)
+    result.err += "(killed: still running after " + std::to_string(limit.count()) + " s)\n";
   return result;
 }
 
