@@ -1,5 +1,6 @@
 // Scoring feedback, the level clear, the game over and the panel labels.
 #include <cstdio>
+#include <limits>
 
 #include "level/level_actions.h"
 #include "level/level_layer.h"
@@ -44,7 +45,10 @@ void LevelLayer::showScore2() {
 }
 
 void LevelLayer::showTry() {
-  tryCount = saved.writeAndReadBack(progress::kTry, tryCount + 1);
+  // The count comes from the store, which may hold anything up to the largest integer; one more
+  // than that would overflow, so the count stays at the top.
+  const int counted = tryCount < std::numeric_limits<int>::max() ? tryCount + 1 : tryCount;
+  tryCount = saved.writeAndReadBack(progress::kTry, counted);
   setLabelText(level_node::kAttemptLabel, formatted("ATTEMPT %d", tryCount));
 }
 

@@ -1,8 +1,10 @@
 #include "menus/level1_scene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "app/effects.h"
@@ -25,12 +27,14 @@ constexpr int kLastLevel = kLevelCount;
 // The numbers stand in two rows of this many.
 constexpr int kColumns = 5;
 
-// The best scores add up as the store's 32-bit integers would: wrapping, never undefined.
-// Unsigned arithmetic wraps by definition, and the conversion back is modular since C++20.
+// Ten stored bests can add up beyond what the store's 32-bit integers hold; the total then
+// stays at the end of the range it passed instead of wrapping round to the other end. Summed
+// wide first, so only the result is clamped (ten ints always fit in 64 bits).
 int sumScores(const int (&scores)[kLevelCount]) {
-  std::uint32_t sum = 0;
-  for (int score : scores) sum += static_cast<std::uint32_t>(score);
-  return static_cast<int>(sum);
+  std::int64_t sum = 0;
+  for (int score : scores) sum += score;
+  return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 }  // namespace
 

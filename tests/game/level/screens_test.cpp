@@ -1,6 +1,9 @@
 // The level screen as set up, the factory that makes the ten scenes, and the back key.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "level_run.h"
 #include "levels/level_factory.h"
 #include "ro/label.h"
@@ -89,6 +92,26 @@ TEST(LevelSetUp, StoresTheLevelAndCountsTheAttempt) {
       ASSERT_LT(i + 1, lines.size());
       EXPECT_EQ(lines[i + 1], "flush") << lines[i];
     }
+  }
+}
+
+// A stored count at the top of the integers stays there: adding one would overflow (undefined,
+// and shown as "ATTEMPT -2147483648" where it wraps).
+TEST(LevelSetUp, TheAttemptCountStopsAtTheLargestInteger) {
+  const struct {
+    int stored;
+    int counted;
+  } cases[] = {
+      {0, 1}, {-5, -4}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN + 1}};
+  for (const auto& c : cases) {
+    ro::test::TestPlatform platform;
+    platform.store.values["TRY"] = c.stored;
+    const auto scene = createLevelScene(platform.engine(), 1);
+    EXPECT_EQ(platform.store.values["TRY"], c.counted) << c.stored;
+    const auto layer = scene->children().at(0);
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<ro::Label>(layer->childByTag(level_node::kAttemptLabel))->text(),
+        "ATTEMPT " + std::to_string(c.counted));
   }
 }
 

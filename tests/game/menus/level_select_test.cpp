@@ -201,13 +201,47 @@ TEST_F(LevelSelect, TotalIsRecomputedNotAccumulated) {
   EXPECT_EQ(p.labelByTag(Level1Scene::kTotalTag)->text(), "40");
 }
 
-TEST_F(LevelSelect, TotalWrapsAsThirtyTwoBitIntegersDo) {
-  p.put("NHIGH_SCORE", INT_MAX);
-  p.put("NHIGH_SCORE10", 1);
+// Best scores a stored file can hold add up beyond a 32-bit total; the total then stays at the
+// end of the range it left, rather than wrapping round to the other end (INT_MAX + 1 showing as
+// -2147483648).
+struct TotalCase {
+  const char* name;
+  std::vector<std::pair<std::string, int>> bests;
+  int total;
+};
+
+class LevelSelectTotal : public LevelSelect, public ::testing::WithParamInterface<TotalCase> {};
+
+TEST_P(LevelSelectTotal, StaysInsideTheIntegersTheStoreHolds) {
+  for (const auto& [key, value] : GetParam().bests) p.put(key, value);
   open();
-  EXPECT_EQ(p.stored("L1TopTotal"), INT_MIN);
-  EXPECT_EQ(p.labelByTag(Level1Scene::kTotalTag)->text(), std::to_string(INT_MIN));
+  EXPECT_EQ(p.stored("L1TopTotal"), GetParam().total);
+  EXPECT_EQ(p.labelByTag(Level1Scene::kTotalTag)->text(), std::to_string(GetParam().total));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, LevelSelectTotal,
+    ::testing::Values(
+        TotalCase{"one_past_the_top", {{"NHIGH_SCORE", INT_MAX}, {"NHIGH_SCORE10", 1}}, INT_MAX},
+        TotalCase{"every_best_at_the_top",
+                  {{"NHIGH_SCORE", INT_MAX},
+                   {"NHIGH_SCORE2", INT_MAX},
+                   {"NHIGH_SCORE3", INT_MAX},
+                   {"NHIGH_SCORE4", INT_MAX},
+                   {"NHIGH_SCORE5", INT_MAX},
+                   {"NHIGH_SCORE6", INT_MAX},
+                   {"NHIGH_SCORE7", INT_MAX},
+                   {"NHIGH_SCORE8", INT_MAX},
+                   {"NHIGH_SCORE9", INT_MAX},
+                   {"NHIGH_SCORE10", INT_MAX}},
+                  INT_MAX},
+        TotalCase{"exactly_the_top", {{"NHIGH_SCORE", INT_MAX - 5}, {"NHIGH_SCORE2", 5}}, INT_MAX},
+        TotalCase{"past_the_bottom", {{"NHIGH_SCORE", INT_MIN}, {"NHIGH_SCORE3", -1}}, INT_MIN},
+        // A large best and a negative one (a hand-edited file) still add up exactly.
+        TotalCase{"back_inside",
+                  {{"NHIGH_SCORE", INT_MAX}, {"NHIGH_SCORE2", INT_MAX}, {"NHIGH_SCORE3", -INT_MAX}},
+                  INT_MAX}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ExtraButtonCase {
   int sound;
