@@ -1,5 +1,6 @@
 // Any bytes in: the script parser must not crash, must either accept every line or name one
-// bad line inside the text, and what it accepts must be sane to run.
+// bad line inside the text in a short printable message, and what it accepts must be sane to
+// run.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(script.commands.empty());
     require(script.error->line >= 1 && static_cast<std::size_t>(script.error->line) <= lines);
     require(!script.error->message.empty());
+    // The message reaches a terminal: short whatever the line held, and no byte of it acts there.
+    require(script.error->message.size() <= 256);
+    for (const char c : script.error->message) {
+      require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    }
     return 0;
   }
   int previousLine = 0;

@@ -54,12 +54,9 @@ std::optional<float> parseCoordinate(std::string_view s) {
   return static_cast<float>(*value);
 }
 
-std::string quoted(std::string_view s) {
-  std::string q;
-  q.reserve(s.size() + 2);
-  q.append(1, '\'').append(s).append(1, '\'');
-  return q;
-}
+// A message quotes what the script said; the script may hold anything, and the message ends
+// up on a terminal, so control bytes are escaped and a huge word is cut short.
+std::string quoted(std::string_view s) { return "'" + printableLine(s) + "'"; }
 
 // Parses one line that holds a command; throws nothing, returns the problem instead.
 struct LineResult {

@@ -1,5 +1,6 @@
 #include "ro/headless/trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,12 +17,34 @@ void Trace::attach(Stage& stage) {
   stage.onEnd = [this] { line("quit"); };
 }
 
+namespace {
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f;
+}
+
+// \n and \r keep the short form the trace has always used; other control bytes are \xNN.
+void writeEscaped(std::ostream& out, char c) {
+  if (c == '\n') {
+    out << "\\n";
+  } else if (c == '\r') {
+    out << "\\r";
+  } else {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+    out << escaped;
+  }
+}
+}  // namespace
+
 void Trace::line(std::string_view words) {
   out_ << (stage_ != nullptr ? stage_->tickIndex() : 0) << ' ';
-  for (std::size_t at = words.find_first_of("\r\n"); at != std::string_view::npos;
-       at = words.find_first_of("\r\n")) {
-    out_ << words.substr(0, at) << (words[at] == '\n' ? "\\n" : "\\r");
-    words.remove_prefix(at + 1);
+  // Runs of ordinary bytes go out whole: the trace of a long run is mostly such lines.
+  for (auto at = std::find_if(words.begin(), words.end(), isControl); at != words.end();
+       at = std::find_if(words.begin(), words.end(), isControl)) {
+    out_ << words.substr(0, static_cast<std::size_t>(at - words.begin()));
+    writeEscaped(out_, *at);
+    words.remove_prefix(static_cast<std::size_t>(at - words.begin()) + 1);
   }
   out_ << words << '\n';
 }

@@ -135,5 +135,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"put SOUND 2147483648", 1, "value '2147483648' is not a 32-bit whole number"},
         BadScript{"screenshot   # no file", 1, "'screenshot' takes 1 argument (FILE), got 0"}));
 
+// What a bad line quotes reaches a terminal: control bytes there are escaped (\xNN, as the
+// store's messages do) so that no escape sequence acts, and a huge word is cut to 40 bytes and
+// "...", so that a 100 MB word does not make a 100 MB line.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, BadScriptTest,
+    ::testing::Values(BadScript{"jump\x1b[2J", 1, "unknown command 'jump\\x1b[2J'"},
+                      BadScript{std::string("ti\0ck", 5), 1, "unknown command 'ti\\x00ck'"},
+                      BadScript{"tick \x1b]0;owned\x07", 1,
+                                "tick count '\\x1b]0;owned\\x07' is not a whole number 0 or more"},
+                      BadScript{"put \x7fKEY 1", 1,
+                                "key '\\x7fKEY' is not a name of letters, digits and '_'"},
+                      BadScript{"wait 1\ntap 1 " + std::string(100000, '9') + "x", 2,
+                                "'" + std::string(40, '9') + "...' is not a number"},
+                      BadScript{std::string(1 << 20, 'w'), 1,
+                                "unknown command '" + std::string(40, 'w') + "...'"}));
+
 }  // namespace
 }  // namespace ro::headless

@@ -66,6 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"Quit", [](Engine& e) { e.stage().end(); }, "0 quit"}),
     caseName);
 
+// Identifiers that reach the trace (a configured leaderboard, a log line) may hold any byte; a
+// control byte would act on a terminal showing the trace, or split it for a tool reading it.
+// Each is printed as \xNN (\n and \r as before); every other byte, a backslash and UTF-8
+// included, is printed as it is, so ordinary lines stay exactly what they were.
+INSTANTIATE_TEST_SUITE_P(
+    ControlBytes, TraceLineTest,
+    ::testing::Values(
+        TraceCase{"Escape",
+                  [](Engine& e) { e.bridge().submitScore("board\x1b[2J\x1b]0;x\x07", 1); },
+                  "0 bridge submitScore board\\x1b[2J\\x1b]0;x\\x07 1"},
+        TraceCase{"Nul", [](Engine& e) { e.bridge().submitScore(std::string_view("a\0b", 3), 2); },
+                  "0 bridge submitScore a\\x00b 2"},
+        TraceCase{"TabAndDelete", [](Engine& e) { e.log("a\tb\x7f"); }, "0 log a\\x09b\\x7f"},
+        TraceCase{"EveryOtherByteAsItIs",
+                  [](Engine& e) { e.bridge().submitScore("pomme\\verte \xc3\xa4 ~", 3); },
+                  "0 bridge submitScore pomme\\verte \xc3\xa4 ~ 3"}),
+    caseName);
+
 TEST_F(HeadlessTest, LinesCarryTheTickTheyHappenIn) {
   stage().runWithScene(Scene::create(engine(), "A"));
   for (int i = 0; i < 3; ++i) stage().tick();

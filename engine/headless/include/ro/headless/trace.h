@@ -19,8 +19,9 @@ class Trace {
   // ("quit"). Until then every line is stamped 0.
   void attach(Stage& stage);
 
-  // `words` is everything after the tick: "sound Sounds/coin9.wav". Line breaks inside it are
-  // printed as "\n" so that one effect stays one line.
+  // `words` is everything after the tick: "sound Sounds/coin9.wav". Control bytes inside it are
+  // escaped, line breaks as "\n" and "\r" so that one effect stays one line, the others as
+  // "\xNN" so that none acts on a terminal; every other byte is printed as it is.
   void line(std::string_view words);
 
   std::ostream& stream() { return out_; }
