@@ -7,6 +7,7 @@
 #include "modes.h"
 #include "paths.h"
 #include "ro/stderr_line.h"
+#include "setting_checks.h"
 #include "version.h"
 
 namespace ro::app {
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
 
   Settings settings;
   if (options.settings) {
-    SettingsFile file = readSettingsFile(*options.settings, game::settings::kKnownKeys);
+    SettingsFile file =
+        readSettingsFile(*options.settings, game::settings::kKnownKeys, settingProblem);
     if (file.error) {
       complain("--settings: " + *file.error);
       return 2;

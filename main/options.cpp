@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "app/settings.h"
 #include "levels/level_table.h"
 #include "paths.h"
 #include "ro/stderr_line.h"
+#include "setting_checks.h"
 #include "version.h"
 
 namespace ro::app {
@@ -33,6 +35,13 @@ const CLI::Validator kSeconds(
       return "'" + s + "' is not a whole number of seconds, 0 or more";
     },
     "", "seconds");
+
+// The settings file's own rule for the same setting (setting_checks.h).
+const CLI::Validator kLeaderboardId(
+    [](std::string& s) -> std::string {
+      return settingProblem(game::settings::kLeaderboardIdKey, s).value_or("");
+    },
+    "", "leaderboard id");
 
 // The help already names the kind of value; the validators would repeat it ("FILE:FILE").
 CLI::Validator quiet(CLI::Validator v) {
@@ -82,7 +91,8 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
                     ->type_name("SECONDS")
                     ->check(kSeconds);
   cli.add_option("--leaderboard-id", o.leaderboardId, "Leaderboard of the total score")
-      ->type_name("ID");
+      ->type_name("ID")
+      ->check(kLeaderboardId);
   cli.add_option("--settings", o.settings, "A file of 'key = value' settings")
       ->type_name("FILE")
       ->check(quiet(CLI::ExistingFile));

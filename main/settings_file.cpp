@@ -1,8 +1,15 @@
 #include "settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string_view>
+#include <system_error>
+
+#include "ro/progress_format.h"
 
 namespace ro::app {
 
@@ -22,18 +29,58 @@ std::string joined(std::span<const std::string_view> keys) {
   }
   return text;
 }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string errorText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// The whole file, or the reason it cannot be read. Opened without blocking, so a FIFO with no
+// writer is found out at once instead of holding the start for ever.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::string& bytes) {
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return errorText(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return errorText(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errorText(errno);
+    if (n == 0) return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
 }  // namespace
 
 SettingsFile readSettingsFile(const std::filesystem::path& file,
-                              std::span<const std::string_view> knownKeys) {
+                              std::span<const std::string_view> knownKeys,
+                              const SettingCheck& check) {
   SettingsFile result;
-  std::ifstream in(file);
-  if (!in) {
-    result.error = "cannot read the settings file " + file.string();
+  std::string bytes;
+  if (auto problem = readRegularFile(file, bytes)) {
+    result.error = "cannot read the settings file " + file.string() + ": " + *problem;
     return result;
   }
   int lineNumber = 0;
-  for (std::string text; std::getline(in, text);) {
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const auto eol = rest.find('\n');
+    const std::string_view text = rest.substr(0, eol);
+    rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
     ++lineNumber;
     const std::string_view line = trim(text);
     if (line.empty() || line.front() == '#') continue;
@@ -46,11 +93,14 @@ SettingsFile readSettingsFile(const std::filesystem::path& file,
     };
     if (key.empty()) return fail("expected 'key = value'");
     if (std::find(knownKeys.begin(), knownKeys.end(), key) == knownKeys.end()) {
-      return fail("unknown key '" + std::string(key) + "' (known: " + joined(knownKeys) + ")");
+      return fail("unknown key '" + printableLine(key) + "' (known: " + joined(knownKeys) + ")");
     }
-    result.entries.emplace_back(key, trim(line.substr(eq + 1)));
+    const std::string_view value = trim(line.substr(eq + 1));
+    if (check) {
+      if (auto problem = check(key, value)) return fail(std::string(key) + " " + *problem);
+    }
+    result.entries.emplace_back(key, value);
   }
-  if (in.bad()) result.error = "cannot read the settings file " + file.string();
   return result;
 }
 

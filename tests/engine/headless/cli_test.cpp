@@ -2,6 +2,7 @@
 // line naming the culprit and a non-zero exit before anything starts; settings reach the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "headless_fixture.h"
@@ -15,6 +16,8 @@ class CliTest : public ::testing::Test {
   CliTest() {
     write("ok.script", "tick\n");
     write("bad.settings", "# comment\nleaderboard-id = a\njust words\n");
+    write("escape.settings", "# the board\nleaderboard-id = a\x1b[2Jb\n");
+    write("long.settings", "leaderboard-id = " + std::string(201, 'x') + "\n");
     write("a-file", "");
     std::filesystem::create_directories(scratch.path() / "empty-assets");
   }
@@ -50,6 +53,11 @@ TEST_P(BadArgsTest, OneLineNamingTheProblemAndNothingElse) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // exactly one line
   EXPECT_TRUE(r.err.starts_with("robo-orchard: ")) << r.err;
   EXPECT_NE(r.err.find(b.named), std::string::npos) << r.err;
+  // Whatever the option held, nothing in the line acts on the terminal it is shown on.
+  EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+            1)
+      << r.err;
 }
 
 const std::string kData = "--data-dir=@data";
@@ -81,6 +89,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "asset loading/a_0.png is missing (looked in "},
         // The window checks its files before it opens anything, so no display is needed here.
         BadArgs{{"--assets", "@empty-assets"}, 1, "asset loading/a_0.png is missing"}));
+
+// A leaderboard identifier the leaderboard cannot keep (a control character, a line break, more
+// than 200 bytes) used to pass the start and be refused only when RANK was pressed; it stops
+// the start now, named by its option or its settings line, in either mode.
+INSTANTIATE_TEST_SUITE_P(
+    LeaderboardIds, BadArgsTest,
+    ::testing::Values(
+        BadArgs{{"--leaderboard-id", "a\x1b[2Jb"},
+                2,
+                "--leaderboard-id: 'a\\x1b[2Jb' (6 bytes) is not a usable leaderboard identifier"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--leaderboard-id", "two\nlines"},
+                2,
+                "--leaderboard-id: 'two\\x0alines' (9 bytes) is not a usable leaderboard "
+                "identifier"},
+        BadArgs{{"--leaderboard-id", std::string(201, 'x')},
+                2,
+                "(201 bytes) is not a usable leaderboard identifier: it takes at most 200 bytes "
+                "and no control characters"},
+        BadArgs{{"--settings", "@escape.settings"},
+                2,
+                "escape.settings:2: leaderboard-id 'a\\x1b[2Jb' (6 bytes) is not a usable "
+                "leaderboard identifier"},
+        BadArgs{{"--headless", "--script", "@ok.script", "--settings", "@long.settings"},
+                2,
+                "long.settings:1: leaderboard-id '" + std::string(40, 'x') +
+                    "...' (201 bytes) is not a usable leaderboard identifier"},
+        // The command line would win over the file, but a bad line is still a bad line.
+        BadArgs{{"--settings", "@escape.settings", "--leaderboard-id", "fine"},
+                2,
+                "escape.settings:2: leaderboard-id"}));
 
 TEST_F(CliTest, CheckCoursesProvesALevelAndWritesItsSchedule) {
   const RunResult r = run({"--check-courses", "--level", "2", "--out=@schedules"});
@@ -125,6 +163,27 @@ TEST_F(CliTest, ABadScriptLineStopsTheRunWithItsNumber) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");  // checked before anything ran
   EXPECT_EQ(r.err, "robo-orchard: " + path("bad.script") + ":4: unknown command 'jump'\n");
+}
+
+// What a bad line quotes reaches the terminal: its control bytes are escaped and a huge word is
+// cut, where the whole word used to be echoed raw (a 16 MB word made a 16 MB line).
+TEST_F(CliTest, ABadScriptLineIsToldInOneShortPrintableLine) {
+  const struct {
+    std::string text;
+    std::string said;
+  } cases[] = {
+      {"tick\njump\x1b]0;owned\x07\x1b[2J\n",
+       ":2: unknown command 'jump\\x1b]0;owned\\x07\\x1b[2J'"},
+      {std::string("ti\0ck 1\n", 8), ":1: unknown command 'ti\\x00ck'"},
+      {"tap 1 " + std::string(1 << 24, '7') + "\n",
+       ":1: '" + std::string(40, '7') + "...' is not a number"},
+  };
+  for (const auto& c : cases) {
+    write("bad.script", c.text);
+    const RunResult r = run({"--headless", "--script", "@bad.script", kData});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "robo-orchard: " + path("bad.script") + c.said + "\n");
+  }
 }
 
 TEST_F(CliTest, NoDisplayIsOneLineNamingTheVideoDriver) {
@@ -211,6 +270,12 @@ class LeaderboardTest : public CliTest {
     return "none";
   }
 };
+
+// The longest identifier the leaderboard keeps still starts the game and is submitted whole.
+TEST_F(LeaderboardTest, AnIdentifierOfTwoHundredBytesIsUsed) {
+  const std::string longest(200, 'b');
+  EXPECT_EQ(submitted({"--leaderboard-id", longest}), "451 bridge submitScore " + longest + " 0");
+}
 
 TEST_F(LeaderboardTest, FromTheSettingsFileAndTheCommandLineWins) {
   write("board.settings", "# the board\n  leaderboard-id  =  from.file#1  \n\n");
