@@ -158,8 +158,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
   loop.overlay = [&overlay](SDL_Renderer*) { overlay.draw(); };
   loop.interceptEvent = [&bridge](const SDL_Event& e) { return bridge.interceptEvent(e); };
-  window.run(engine, app, loop);
-  return 0;
+  // Play goes on after a screenshot that could not be written; the status still tells it.
+  return window.run(engine, app, loop).screenshotFailed ? 1 : 0;
 }
 
 }  // namespace ro::app

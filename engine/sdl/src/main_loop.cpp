@@ -151,6 +151,7 @@ class SdlWindow::Loop {
       // Before the present: afterwards the back buffer's content is undefined.
       if (auto error = window_.screenshot(options_.screenshotFile)) {
         writeStderrLine(*error);
+        result_.screenshotFailed = true;
       }
     }
     DriverAllocations drivers;  // the graphics driver sets itself up at the first present

@@ -1,6 +1,6 @@
 #include "ro/sdl/offscreen_canvas.h"
 
-#include <SDL2/SDL_image.h>
+#include "ro/sdl/png_file.h"
 
 namespace ro::sdl {
 
@@ -30,9 +30,7 @@ void OffscreenCanvas::draw(const DrawList& list) {
 
 std::optional<std::string> OffscreenCanvas::savePng(const std::filesystem::path& file) const {
   if (!surface_) return error_;
-  if (IMG_SavePNG(surface_.get(), file.c_str()) != 0) {
-    return "cannot write screenshot " + file.string() + ": " + IMG_GetError();
-  }
+  if (auto reason = sdl::savePng(surface_.get(), file)) return cannotWriteScreenshot(file, *reason);
   return std::nullopt;
 }
 

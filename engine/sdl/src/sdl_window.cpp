@@ -8,6 +8,7 @@
 
 #include "driver_allocations.h"
 #include "ro/sdl/letterbox.h"
+#include "ro/sdl/png_file.h"
 #include "ro/stderr_line.h"
 
 namespace ro::sdl {
@@ -97,15 +98,15 @@ void SdlWindow::createView(std::string_view name) {
 }
 
 std::optional<std::string> SdlWindow::screenshot(const std::filesystem::path& file) const {
-  if (!renderer_) return "cannot write screenshot " + file.string() + ": no window";
+  if (!renderer_) return cannotWriteScreenshot(file, "no window");
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH) != 0 || outW <= 0 || outH <= 0) {
-    return "cannot write screenshot " + file.string() + ": " + SDL_GetError();
+    return cannotWriteScreenshot(file, SDL_GetError());
   }
   // The read covers the viewport (the canvas without its bars), which never exceeds the output,
   // so a buffer of the output's size is always large enough.
   SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!whole) return "cannot write screenshot " + file.string() + ": " + SDL_GetError();
+  if (!whole) return cannotWriteScreenshot(file, SDL_GetError());
   if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels,
                            whole->pitch) != 0) {
     return "cannot read the window for screenshot " + file.string() + ": " + SDL_GetError();
@@ -116,10 +117,8 @@ std::optional<std::string> SdlWindow::screenshot(const std::filesystem::path& fi
   const int h = std::clamp(static_cast<int>(options_.canvas.h * fit.scale), 1, outH);
   SurfacePtr shot(SDL_CreateRGBSurfaceWithFormatFrom(whole->pixels, w, h, 32, whole->pitch,
                                                      SDL_PIXELFORMAT_ARGB8888));
-  if (!shot) return "cannot write screenshot " + file.string() + ": " + SDL_GetError();
-  if (IMG_SavePNG(shot.get(), file.c_str()) != 0) {
-    return "cannot write screenshot " + file.string() + ": " + IMG_GetError();
-  }
+  if (!shot) return cannotWriteScreenshot(file, SDL_GetError());
+  if (auto reason = savePng(shot.get(), file)) return cannotWriteScreenshot(file, *reason);
   return std::nullopt;
 }
 

@@ -61,10 +61,9 @@ std::string formatProgress(const ProgressValues& values) {
   return out;
 }
 
-std::string printableLine(std::string_view text) {
-  constexpr std::size_t kMaxShown = 40;
+std::string printableLine(std::string_view text, std::size_t maxShown) {
   std::string out;
-  for (std::size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
+  for (std::size_t i = 0; i < text.size() && i < maxShown; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x7f && c != '\\') {
       out.push_back(static_cast<char>(c));
@@ -74,7 +73,7 @@ std::string printableLine(std::string_view text) {
       out.append(escaped);
     }
   }
-  if (text.size() > kMaxShown) out.append("...");
+  if (text.size() > maxShown) out.append("...");
   return out;
 }
 

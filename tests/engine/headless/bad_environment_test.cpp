@@ -3,9 +3,12 @@
 // one clear line naming the culprit; files and display stop the start before any window opens,
 // while audio and the data folder let play go on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +270,154 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 "RO_FIRST_PRESENT_FD should be a file descriptor, not \"seven\""},
                       Complaint{"verbose_window", kWindow, {"RO_VERBOSE=1"}, {}, "renderer: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Hostile input through the real binary: files that are not files, a disk that fills up. Each
+// run ends by itself with one line naming the culprit: a FIFO once blocked the game in open()
+// for good (the window then no longer heard SIGTERM or SIGINT), and a screenshot that hit a
+// full disk left a truncated PNG behind an exit status of 0.
+struct Hostile {
+  const char* name;
+  std::vector<std::string> args;  // "{scratch}" stands for the scratch folder, here and below
+  std::vector<std::string> env;
+  std::vector<std::pair<std::string, std::string>> files;  // written first, relative to scratch
+  std::vector<std::string> fifos;                          // made first, relative to scratch
+  bool smallDisk;  // files may grow to 32 KB only (writes beyond fail as on a full disk)
+  int status;
+  std::string said;  // a part of the one line
+};
+
+std::string expanded(std::string text, const fs::path& scratch) {
+  for (auto at = text.find("{scratch}"); at != std::string::npos; at = text.find("{scratch}")) {
+    text.replace(at, 9, scratch.string());
+  }
+  return text;
+}
+
+class HostileTest : public ::testing::TestWithParam<Hostile> {
+ protected:
+  HostileTest() {
+    fs::create_directories(scratch.path() / "data");
+    fs::create_directories(shots());
+    // What a screenshot replaces must stay whole when the new picture cannot be written.
+    overwrite(shots() / "shot.png", "the picture before");
+  }
+  fs::path shots() const { return scratch.path() / "shots"; }
+  TempDir scratch;
+};
+
+TEST_P(HostileTest, EndsByItselfWithOneLineAndLeavesNoPartialFile) {
+  const Hostile& c = GetParam();
+  for (const auto& [file, text] : c.files) {
+    overwrite(scratch.path() / file, expanded(text, scratch.path()));
+  }
+  for (const std::string& fifo : c.fifos) {
+    ASSERT_EQ(::mkfifo((scratch.path() / fifo).c_str(), 0600), 0) << fifo;
+  }
+  std::vector<std::string> args;
+  if (c.smallDisk) {
+    // Ignored, SIGXFSZ leaves the write to fail with EFBIG, as a full disk fails it with ENOSPC;
+    // the limit is in 512-byte blocks.
+    args = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "sh"};
+  }
+  args.insert(args.end(), {RO_BINARY, "--data-dir", (scratch.path() / "data").string()});
+  for (const std::string& a : c.args) args.push_back(expanded(a, scratch.path()));
+  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
+                                  "RO_MAX_FRAMES=30", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& e : c.env) env.push_back(expanded(e, scratch.path()));
+  const RunResult r = runProgram(args, scratch.path(), env, std::chrono::seconds(30));
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_TRUE(r.err.starts_with("robo-orchard: ")) << r.err;
+  EXPECT_NE(r.err.find(expanded(c.said, scratch.path())), std::string::npos) << r.err;
+  EXPECT_TRUE(readFile(shots() / "shot.png") == "the picture before")
+      << "the picture the screenshot was to replace was lost";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(shots())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {"shot.png"};
+  for (const std::string& fifo : c.fifos) {
+    if (fifo.starts_with("shots/")) expected.push_back(fifo.substr(6));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected) << "nothing half-written is left beside the screenshot";
+}
+
+const std::vector<std::string> kRunScript = {"--headless", "--script", "{scratch}/run.script"};
+const std::vector<std::string> kWindowLevel = {"--level", "1"};
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HostileTest,
+    ::testing::Values(
+        Hostile{"settings_file_is_a_fifo_headless",
+                plus(kRunScript, {"--settings", "{scratch}/settings.fifo"}),
+                {},
+                {{"run.script", "tick\n"}},
+                {"settings.fifo"},
+                false,
+                2,
+                "--settings: cannot read the settings file {scratch}/settings.fifo: not a regular "
+                "file"},
+        Hostile{"settings_file_is_a_fifo_window",
+                {"--settings", "{scratch}/settings.fifo"},
+                {},
+                {},
+                {"settings.fifo"},
+                false,
+                2,
+                "--settings: cannot read the settings file {scratch}/settings.fifo: not a regular "
+                "file"},
+        Hostile{"script_screenshot_onto_a_fifo",
+                kRunScript,
+                {},
+                {{"run.script", "tick\nscreenshot {scratch}/shots/shot.fifo\n"}},
+                {"shots/shot.fifo"},
+                false,
+                1,
+                "run.script:2: cannot write screenshot {scratch}/shots/shot.fifo: not a regular "
+                "file"},
+        Hostile{"window_screenshot_onto_a_fifo",
+                kWindowLevel,
+                {"RO_SCREENSHOT_AT=0:{scratch}/shots/shot.fifo"},
+                {},
+                {"shots/shot.fifo"},
+                false,
+                1,
+                "cannot write screenshot {scratch}/shots/shot.fifo: not a regular file"},
+        Hostile{"script_screenshot_onto_dev_full",
+                kRunScript,
+                {},
+                {{"run.script", "tick\nscreenshot /dev/full\n"}},
+                {},
+                false,
+                1,
+                "run.script:2: cannot write screenshot /dev/full: not a regular file"},
+        Hostile{"script_screenshot_onto_a_full_disk",
+                plus(kRunScript, {"--level", "1"}),
+                {},
+                {{"run.script", "tick\nscreenshot {scratch}/shots/shot.png\n"}},
+                {},
+                true,
+                1,
+                "run.script:2: cannot write screenshot {scratch}/shots/shot.png: File too large "
+                "(while writing the temporary file)"},
+        Hostile{"window_screenshot_onto_a_full_disk",
+                kWindowLevel,
+                {"RO_SCREENSHOT_AT=0:{scratch}/shots/shot.png"},
+                {},
+                {},
+                true,
+                1,
+                "cannot write screenshot {scratch}/shots/shot.png: File too large (while writing "
+                "the temporary file)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

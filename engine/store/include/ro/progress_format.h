@@ -2,6 +2,7 @@
 // Pure functions, so the parser can be tested and fuzzed without touching files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,7 +36,8 @@ ParsedProgress parseProgress(std::string_view text);
 // The exact bytes the store writes; parseProgress(formatProgress(v)).values == v for valid keys.
 std::string formatProgress(const ProgressValues& values);
 
-// A bad line made safe to print: non-printable bytes escaped as \xNN, long lines shortened.
-std::string printableLine(std::string_view text);
+// A bad line made safe to print: non-printable bytes escaped as \xNN, long lines shortened to
+// `maxShown` bytes and "...".
+std::string printableLine(std::string_view text, std::size_t maxShown = 40);
 
 }  // namespace ro

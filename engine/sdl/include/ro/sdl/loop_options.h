@@ -46,7 +46,8 @@ struct LoopResult {
                               // and repaints
   std::int64_t ticks = 0;
   std::int64_t droppedTicks = 0;
-  bool quitRequested = false;  // the window was closed (not the game's own end)
+  bool quitRequested = false;     // the window was closed (not the game's own end)
+  bool screenshotFailed = false;  // screenshotAt came and the file could not be written (told)
 };
 
 }  // namespace ro::sdl
