@@ -12,6 +12,7 @@
 #include "ro/headless/script_runner.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/sdl_context.h"
+#include "ro/stderr_line.h"
 #include "start_checks.h"
 
 namespace ro::app {
@@ -46,6 +47,7 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
   headless::HeadlessPlatform platform(
       {.assets = assets, .dataDir = *dataDir, .clock = options.clock}, std::cout);
   if (platform.error()) return 1;  // told on stderr
+  platform.engine().images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) platform.engine().setSetting(key, value);
   game::RoboOrchardApp app(platform.engine(), options.level);
   app.initContextAttributes();

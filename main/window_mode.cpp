@@ -29,6 +29,7 @@
 #include "ro/sdl/system_clock.h"
 #include "ro/sdl/text_measurer.h"
 #include "ro/sdl/texture_cache.h"
+#include "ro/stderr_line.h"
 #include "stderr_log.h"
 
 namespace ro::app {
@@ -142,6 +143,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   StderrLog log;
 
   Engine engine(assets, Services{sound, store, bridge, clock, log, text, window});
+  engine.images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
   bridge.setLeaderboardId(game::settings::leaderboardId(engine));
   game::RoboOrchardApp app(engine, options.level);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <system_error>
 
 namespace ro {
 
@@ -31,9 +32,15 @@ const ImageRef& ImageCache::get(std::string_view path) {
   if (it != images_.end()) return it->second;
   auto image = std::make_shared<Image>();
   image->path = std::string(path);
-  if (auto size = readPngSize(root_ / image->path)) {
+  const std::filesystem::path file = root_ / image->path;
+  if (auto size = readPngSize(file)) {
     image->size = *size;
     image->valid = true;
+  } else if (tell_) {
+    // The cache keeps the answer, so this is told once per file, not once per frame.
+    std::error_code ec;
+    tell_("cannot load image " + file.string() + ": " +
+          (std::filesystem::exists(file, ec) ? "not a readable PNG" : "no such file"));
   }
   return images_.emplace(image->path, std::move(image)).first->second;
 }

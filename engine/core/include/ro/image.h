@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +30,15 @@ class ImageCache {
   const ImageRef& get(std::string_view path);
   const std::filesystem::path& assetRoot() const { return root_; }
 
+  // Where a file that cannot be read is told, once, in a line naming it; the game checks every
+  // image before play, so such a file went missing or was damaged while it ran, and its sprites
+  // draw as nothing. Told nowhere until a platform sets it (a tool may report it its own way).
+  void tellUnreadable(std::function<void(std::string_view line)> tell) { tell_ = std::move(tell); }
+
  private:
   std::filesystem::path root_;
   std::unordered_map<std::string, ImageRef> images_;
+  std::function<void(std::string_view)> tell_;
 };
 
 }  // namespace ro
