@@ -111,10 +111,11 @@ void LevelLayer::checkClear(float) {
 
 namespace {
 SpritePtr addPanelPiece(LevelLayer& layer, ro::Engine& engine, std::string_view image, ro::Vec2 at,
-                        int tag = ro::Node::kNoTag) {
+                        int tag = ro::Node::kNoTag, ro::ButtonMark mark = ro::ButtonMark::None) {
   auto sprite = ro::Sprite::create(engine, image);
   sprite->setPosition(at);
   sprite->setVisible(true);
+  sprite->setButtonMark(mark);
   layer.addChild(sprite, 1000, tag);
   return sprite;
 }
@@ -122,10 +123,15 @@ SpritePtr addPanelPiece(LevelLayer& layer, ro::Engine& engine, std::string_view 
 
 void LevelLayer::initClear(float) {
   addPanelPiece(*this, engine(), "menu/gameclear.png", {400, 240});
-  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton);
+  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton,
+                ro::ButtonMark::Button);
+  // The last level's is shown, but leads nowhere: pressed, it refuses as a touch there does, and
+  // the focus starts on the menu button instead.
+  const bool leadsOn = level.nextLevel != 0;
   const auto next =
-      addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kNextLevelButton);
-  if (level.nextLevel == 0) next->setOpacity(77);  // the last level: shown, but leads nowhere
+      addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kNextLevelButton,
+                    leadsOn ? ro::ButtonMark::DefaultButton : ro::ButtonMark::Button);
+  if (!leadsOn) next->setOpacity(77);
   const auto title = addPanelPiece(*this, engine(), "menu/levelcomplete.png", {400, 240});
   title->runAction(blinkForever(0.5));
   showScore2();
@@ -134,8 +140,10 @@ void LevelLayer::initClear(float) {
 
 void LevelLayer::initGameOver(float) {
   addPanelPiece(*this, engine(), "menu/gameover.png", {400, 240});
-  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton);
-  addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kRetryButton);
+  addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton,
+                ro::ButtonMark::Button);
+  addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kRetryButton,
+                ro::ButtonMark::DefaultButton);
   showScore2();
 }
 

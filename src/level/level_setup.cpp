@@ -170,6 +170,7 @@ void LevelLayer::anyWhere() {
   auto prompt = ro::Sprite::create(engine(), "image/anywhere.png");
   prompt->setPosition(400, 240);
   prompt->setVisible(true);
+  prompt->setButtonMark(ro::ButtonMark::Button);  // blinking or not, a touch anywhere finds it
   addChild(prompt, 1000, level_node::kStartPrompt);
   prompt->runAction(blinkForever(0.7));
 }

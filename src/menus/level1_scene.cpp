@@ -146,6 +146,7 @@ void Level1Scene::initButton() {
   button->setPosition(750, 52);
   button->setScale(1.3f);
   button->setTag(kExtraButtonTag);
+  button->setButtonMark(ro::ButtonMark::Button);
   addChild(button, 0);
 }
 
@@ -162,6 +163,12 @@ void Level1Scene::selectLevel() {
     label->setOutlineWidth(5);
     label->setTag(n + kLevelTagBase);
     if (n >= 2) label->setOpacity(kDimmed);
+    // A locked number answers no touch, so the focus passes it by; it starts on the furthest
+    // level open.
+    if (unlocked(n)) {
+      label->setButtonMark(unlocked(n + 1) ? ro::ButtonMark::Button
+                                           : ro::ButtonMark::DefaultButton);
+    }
     addChild(label, kLevelZ);
   }
   levelOpacity();

@@ -88,8 +88,14 @@ void MenuScene::initUI() {
     auto sprite = ro::Sprite::create(engine(), button.image);
     sprite->setPosition(button.position);
     sprite->setTag(button.tag);
-    // No music is played; the button is kept, hidden, for when there is.
-    if (button.tag == kMusicTag) sprite->setVisible(false);
+    // The keyboard and gamepad start on the start button.
+    sprite->setButtonMark(button.tag == kStartTag ? ro::ButtonMark::DefaultButton
+                                                  : ro::ButtonMark::Button);
+    // No music is played; the button is kept, hidden and answering nothing, for when there is.
+    if (button.tag == kMusicTag) {
+      sprite->setVisible(false);
+      sprite->setButtonMark(ro::ButtonMark::None);
+    }
     addChild(sprite, 0);
   }
 }

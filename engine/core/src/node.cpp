@@ -87,10 +87,10 @@ Affine Node::nodeToWorld() const {
   return m;
 }
 
-Rect Node::boundingBox() const {
-  const Affine& m = nodeToParent();
-  const Vec2 corners[4] = {m.apply({0, 0}), m.apply({size_.w, 0}), m.apply({size_.w, size_.h}),
-                           m.apply({0, size_.h})};
+namespace {
+Rect boxOf(const Affine& m, Size size) {
+  const Vec2 corners[4] = {m.apply({0, 0}), m.apply({size.w, 0}), m.apply({size.w, size.h}),
+                           m.apply({0, size.h})};
   Rect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
   for (const Vec2& p : corners) {
     r.minX = std::min(r.minX, p.x);
@@ -100,6 +100,11 @@ Rect Node::boundingBox() const {
   }
   return r;
 }
+}  // namespace
+
+Rect Node::boundingBox() const { return boxOf(nodeToParent(), size_); }
+
+Rect Node::worldBoundingBox() const { return boxOf(nodeToWorld(), size_); }
 
 // --- tree ---------------------------------------------------------------------------------
 

@@ -94,6 +94,8 @@ void Stage::resume() {
     });
     if (!queued) input_.push_back({InputEvent::Kind::TouchEnded, Touch{claim.touchId, claim.at}});
   }
+  // Those include the keys' touches; a key let go while away ends nothing more when it comes up.
+  keyTouches_.clear();
 }
 
 // Input that arrives while the game is in the background is dropped.
@@ -102,6 +104,10 @@ void Stage::queueTouchBegan(Touch t) {
 }
 void Stage::queueTouchEnded(Touch t) {
   if (!paused_) input_.push_back({InputEvent::Kind::TouchEnded, t});
+}
+void Stage::queueKeyPressed(Key key, bool repeat) {
+  const auto kind = repeat ? InputEvent::Kind::KeyRepeated : InputEvent::Kind::KeyPressed;
+  if (!paused_) input_.push_back({kind, Touch{}, key});
 }
 void Stage::queueKeyReleased(Key key) {
   if (!paused_) input_.push_back({InputEvent::Kind::KeyReleased, Touch{}, key});
@@ -158,13 +164,18 @@ void Stage::deliverInput() {
     if (ended_ || transition_) break;
     switch (event.kind) {
       case InputEvent::Kind::TouchBegan:
+        focus_.hideMarker();  // the player went back to the mouse (or a finger)
         deliverTouchBegan(event.touch);
         break;
       case InputEvent::Kind::TouchEnded:
         deliverTouchEnded(event.touch);
         break;
+      case InputEvent::Kind::KeyPressed:
+      case InputEvent::Kind::KeyRepeated:
+        deliverKeyPressed(event.key, event.kind == InputEvent::Kind::KeyRepeated);
+        break;
       case InputEvent::Kind::KeyReleased:
-        deliverKey(event.key);
+        deliverKeyReleased(event.key);
         break;
     }
   }
@@ -221,6 +232,45 @@ void Stage::deliverTouchEnded(const Touch& touch) {
   mine.clear();
 }
 
+void Stage::deliverKeyPressed(Key key, bool repeat) {
+  const KeyAction action = keyAction(key);
+  if (!action.any()) return;
+  focus_.showMarker();
+  const bool hasButtons = focus_.current(*running_).has_value();
+  if (hasButtons && action.move) {
+    focus_.move(*running_, *action.move);
+    return;
+  }
+  // A held key is one long touch: its repeats touch nothing.
+  if (repeat) return;
+  Vec2 at;
+  if (hasButtons && action.pressesButton) {
+    at = focus_.current(*running_)->centre();
+  } else if (!hasButtons && action.touchesWithoutButtons) {
+    const Size canvas = running_->contentSize();
+    at = {canvas.w / 2, canvas.h / 2};
+  } else {
+    return;
+  }
+  const Touch touch{touchIdOfKey(key), at};
+  // A press whose release never came (it fell in a transition) is replaced.
+  std::erase_if(keyTouches_, [key](const KeyTouch& held) { return held.key == key; });
+  keyTouches_.push_back({key, touch});
+  deliverTouchBegan(touch);
+}
+
+void Stage::deliverKeyReleased(Key key) {
+  const auto held = std::find_if(keyTouches_.begin(), keyTouches_.end(),
+                                 [key](const KeyTouch& k) { return k.key == key; });
+  if (held != keyTouches_.end()) {
+    const Touch touch = held->touch;
+    keyTouches_.erase(held);
+    deliverTouchEnded(touch);
+    if (ended_ || transition_) return;
+  }
+  deliverKey(key);
+}
+
 void Stage::deliverKey(Key key) {
   listenerSnapshot_.clear();
   collectListeners(running_);
@@ -244,7 +294,10 @@ void Stage::drawScene(const Scene& scene, DrawList& out, float alphaScale) const
 void Stage::buildDrawList(DrawList& out) const {
   out.clear();
   if (!transition_) {
-    if (running_) drawScene(*running_, out, 1.0f);
+    if (running_) {
+      drawScene(*running_, out, 1.0f);
+      focus_.appendMarker(*running_, out);
+    }
     return;
   }
   const double t = transition_->seconds > 0

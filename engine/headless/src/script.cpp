@@ -111,9 +111,11 @@ LineResult parseLine(std::string_view text) {
     c.point = {*x, *y};
     return {c, {}};
   }
-  if (name == "key") {
+  if (name == "key" || name == "press" || name == "release") {
     if (argCount != 1) return wrongCount("1 argument (NAME)");
-    c.kind = Command::Kind::Key;
+    c.kind = name == "key"     ? Command::Kind::Key
+             : name == "press" ? Command::Kind::Press
+                               : Command::Kind::Release;
     c.name = std::string(words[1]);
     c.key = keyNamed(words[1]);
     return {c, {}};
@@ -188,7 +190,22 @@ Key keyNamed(std::string_view name) {
   if (lower == "back" || lower == "escape") return Key::Escape;
   if (lower == "backspace") return Key::Backspace;
   if (lower == "enter" || lower == "return") return Key::Enter;
-  if (lower == "space") return Key::Space;
+  struct Named {
+    std::string_view name;
+    Key key;
+  };
+  static constexpr Named kNames[] = {
+      {"space", Key::Space},       {"up", Key::Up},
+      {"down", Key::Down},         {"left", Key::Left},
+      {"right", Key::Right},       {"tab", Key::Tab},
+      {"shift+tab", Key::BackTab}, {"pad-a", Key::PadA},
+      {"pad-b", Key::PadB},        {"pad-start", Key::PadStart},
+      {"pad-up", Key::PadUp},      {"pad-down", Key::PadDown},
+      {"pad-left", Key::PadLeft},  {"pad-right", Key::PadRight},
+  };
+  for (const Named& n : kNames) {
+    if (lower == n.name) return n.key;
+  }
   return Key::Other;
 }
 

@@ -36,7 +36,11 @@ int runScript(const Script& script, std::string_view scriptName, HeadlessPlatfor
         ticks(1);
         if (!stage.ended()) stage.queueTouchEnded({kTouchId, c.point});
         break;
+      case Command::Kind::Press:
+        stage.queueKeyPressed(c.key);
+        break;
       case Command::Kind::Key:
+      case Command::Kind::Release:
         stage.queueKeyReleased(c.key);
         break;
       case Command::Kind::Background:

@@ -28,6 +28,8 @@ struct LevelLayerInspector {
   static const std::shared_ptr<ro::Layer>& effectLayer(const LevelLayer& l) {
     return l.effectLayer;
   }
+  // What one second after a gold apple's hit does, for a run that is still live.
+  static void clear(LevelLayer& l) { l.checkClear(0); }
 };
 using Inspect = LevelLayerInspector;
 
@@ -49,6 +51,7 @@ class LevelRun {
   const ro::test::Recorder& rec() const { return platform.rec; }
   const ro::ScenePtr& scene() const { return scene_; }
   const LevelLayer& layer() const { return *layer_; }
+  LevelLayer& layer() { return *layer_; }
 
   ro::NodePtr node(int tag) const { return layer_->childByTag(tag); }
   ro::Vec2 shooter() const { return node(level_node::kShooter)->position(); }

@@ -24,6 +24,14 @@ struct DrawList;
 using NodePtr = std::shared_ptr<Node>;
 using TimerFn = std::function<void(float)>;
 
+// What a touch at a node's centre would press, so the keyboard and gamepad focus can rest there
+// (ro/focus_navigator.h).
+enum class ButtonMark : std::uint8_t {
+  None,
+  Button,
+  DefaultButton,  // a button where the focus starts on its screen
+};
+
 class Node : public std::enable_shared_from_this<Node> {
  public:
   static constexpr int kNoTag = -1;
@@ -70,6 +78,8 @@ class Node : public std::enable_shared_from_this<Node> {
   Vec2 toWorld(Vec2 local) const { return nodeToWorld().apply(local); }
   // Axis-aligned box of the transformed content rectangle, in the parent's space.
   Rect boundingBox() const;
+  // The same box in the scene's space (canvas points).
+  Rect worldBoundingBox() const;
 
   // --- tree ----------------------------------------------------------------------------
   // Children draw by rising z; equal z in the order added.
@@ -110,6 +120,10 @@ class Node : public std::enable_shared_from_this<Node> {
   bool isScheduled(std::string_view key) const;
 
   // --- input ---------------------------------------------------------------------------
+  // A screen marks what a touch could press right now, drawn or not (a blinking prompt still
+  // answers), and takes the mark off what it would no longer answer.
+  ButtonMark buttonMark() const { return buttonMark_; }
+  void setButtonMark(ButtonMark mark) { buttonMark_ = mark; }
   void addTouchListener(TouchListener listener);
   void addKeyListener(KeyListener listener);
   const std::vector<TouchListener>& touchListeners() const { return touchListeners_; }
@@ -156,6 +170,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool flipY_ = false;
   int tag_ = kNoTag;
   int z_ = 0;
+  ButtonMark buttonMark_ = ButtonMark::None;
   bool running_ = false;
   bool cleanedUp_ = false;
   mutable bool transformDirty_ = true;

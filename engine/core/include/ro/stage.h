@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ro/draw_list.h"
+#include "ro/focus_navigator.h"
 #include "ro/input.h"
 #include "ro/outside_gate.h"
 #include "ro/scene.h"
@@ -61,9 +62,19 @@ class Stage {
   // 0 during start-up; k while tick k runs and until tick k + 1 starts.
   std::int64_t tickIndex() const { return tick_; }
 
+  // A touch from the mouse or a finger; one that begins hides the focus frame.
   void queueTouchBegan(Touch t);
   void queueTouchEnded(Touch t);
+  // A key or gamepad button went down: at delivery it does its keyAction() on the running scene
+  // (a key's touch begins here and ends at the key's release). A repeat, sent while the key is
+  // still held, only moves the focus.
+  void queueKeyPressed(Key key, bool repeat = false);
+  // Reaches the key listeners, after ending the touch the key's press began.
   void queueKeyReleased(Key key);
+
+  // The keyboard and gamepad focus among the running scene's buttons.
+  FocusNavigator& focus() { return focus_; }
+  const FocusNavigator& focus() const { return focus_; }
 
   void buildDrawList(DrawList& out) const;
 
@@ -73,9 +84,14 @@ class Stage {
 
  private:
   struct InputEvent {
-    enum class Kind { TouchBegan, TouchEnded, KeyReleased } kind;
+    enum class Kind { TouchBegan, TouchEnded, KeyPressed, KeyRepeated, KeyReleased } kind;
     Touch touch;
     Key key = Key::Other;
+  };
+  // The touch a key's press began, until the key's release ends it.
+  struct KeyTouch {
+    Key key = Key::Other;
+    Touch touch;
   };
   // A listener that claimed a touch gets that touch's end.
   struct Claim {
@@ -88,6 +104,8 @@ class Stage {
   void deliverTouchBegan(const Touch& touch);
   void deliverTouchEnded(const Touch& touch);
   void deliverKey(Key key);
+  void deliverKeyPressed(Key key, bool repeat);
+  void deliverKeyReleased(Key key);
   void collectWork(const NodePtr& node);
   void collectListeners(const NodePtr& node);
   void advanceTransition(double dt);
@@ -105,6 +123,8 @@ class Stage {
   std::vector<NodePtr> listenerSnapshot_;
   std::vector<Claim> claims_;
   std::vector<Claim> endingClaims_;  // the claims of the touch being ended
+  std::vector<KeyTouch> keyTouches_;
+  FocusNavigator focus_;
   std::int64_t tick_ = 0;
   bool ended_ = false;
   bool paused_ = false;

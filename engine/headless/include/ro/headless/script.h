@@ -20,6 +20,8 @@ struct Command {
     Up,
     Tap,
     Key,
+    Press,
+    Release,
     Background,
     Foreground,
     Dump,
@@ -31,9 +33,9 @@ struct Command {
   int line = 0;            // 1-based, for messages about this command
   std::int64_t ticks = 0;  // Tick (`wait` becomes a Tick of round(S × 60))
   Vec2 point;              // Down, Up, Tap
-  Key key = Key::Other;    // Key
-  std::string name;        // Key: the name as written; Put: the key; Screenshot: the file
-  int value = 0;           // Put
+  Key key = Key::Other;    // Key, Press, Release
+  std::string name;  // Key, Press, Release: the name as written; Put: the key; Screenshot: the file
+  int value = 0;     // Put
 };
 
 struct ScriptError {
@@ -48,8 +50,10 @@ struct Script {
 
 Script parseScript(std::string_view text);
 
-// "back" and "escape" are the back key, "backspace" too (its own code), "enter"/"return" and
-// "space" their keys; any other name is a key the game does not know. Case does not matter.
+// "back" and "escape" are the back key, "backspace" too (its own code), "enter"/"return",
+// "space", "up", "down", "left", "right", "tab" and "shift+tab" their keys, "pad-a", "pad-b",
+// "pad-start", "pad-up", "pad-down", "pad-left" and "pad-right" a gamepad's buttons; any other
+// name is a key the game does not know. Case does not matter.
 Key keyNamed(std::string_view name);
 
 }  // namespace ro::headless
