@@ -115,7 +115,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
       {.assetRoot = assets, .fonts = fonts, .fullscreen = options.fullscreen, .hidden = true});
   std::optional<std::string> windowProblem;
   decodes.runWhile([&] {
-    context.emplace(sdl::SdlSubsystems{.video = true, .audio = true, .tellFailure = false});
+    context.emplace(
+        sdl::SdlSubsystems{.video = true, .audio = true, .gamepads = true, .tellFailure = false});
     if (context->ok()) windowProblem = window.open();
   });
   if (auto problem = checkAssets(game::assetManifest(), assets, decodes.check())) {

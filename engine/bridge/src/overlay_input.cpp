@@ -66,6 +66,15 @@ OverlayInputResult OverlayInput::filter(const SDL_Event& event, bool open) {
     }
     case SDL_KEYUP:
       return releaseTaken(keysTaken_, event.key.keysym.scancode) ? kConsume : kPass;
+    case SDL_CONTROLLERBUTTONDOWN: {
+      if (!open) return kPass;
+      padsTaken_.insert({event.cbutton.which, event.cbutton.button});
+      return event.cbutton.button == SDL_CONTROLLER_BUTTON_B ? kConsumeAndClose : kConsume;
+    }
+    case SDL_CONTROLLERBUTTONUP:
+      return releaseTaken(padsTaken_, std::pair{event.cbutton.which, event.cbutton.button})
+                 ? kConsume
+                 : kPass;
     default:
       return open && isInputEvent(event.type) ? kConsume : kPass;
   }

@@ -11,6 +11,7 @@
 
 #include "driver_allocations.h"
 #include "ro/frame_driver.h"
+#include "ro/sdl/gamepad_input.h"
 #include "ro/sdl/letterbox.h"
 #include "ro/sdl/sdl_window.h"
 #include "ro/stage.h"
@@ -19,8 +20,8 @@
 namespace ro::sdl {
 namespace {
 
-ro::Key keyOf(SDL_Scancode code) {
-  switch (code) {
+ro::Key keyOf(const SDL_Keysym& key) {
+  switch (key.scancode) {
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK:
       return ro::Key::Escape;
@@ -31,6 +32,16 @@ ro::Key keyOf(SDL_Scancode code) {
       return ro::Key::Enter;
     case SDL_SCANCODE_SPACE:
       return ro::Key::Space;
+    case SDL_SCANCODE_UP:
+      return ro::Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return ro::Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return ro::Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return ro::Key::Right;
+    case SDL_SCANCODE_TAB:
+      return (key.mod & KMOD_SHIFT) != 0 ? ro::Key::BackTab : ro::Key::Tab;
     default:
       return ro::Key::Other;
   }
@@ -38,6 +49,10 @@ ro::Key keyOf(SDL_Scancode code) {
 
 // Mouse touches are id 0; fingers get ids of their own so two can be held at once.
 int touchIdOf(SDL_FingerID finger) { return 1 + static_cast<int>(finger & 0x3fffffff); }
+
+bool isControllerDeviceEvent(Uint32 type) {
+  return type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED;
+}
 
 }  // namespace
 
@@ -81,7 +96,14 @@ class SdlWindow::Loop {
         engine_(engine),
         app_(app),
         options_(options),
-        driver_(engine.stage(), options.maxTicksPerFrame) {}
+        driver_(engine.stage(), options.maxTicksPerFrame),
+        gamepads_([this](ro::Key key, bool pressed, bool repeat) {
+          if (pressed) {
+            engine_.stage().queueKeyPressed(key, repeat);
+          } else {
+            engine_.stage().queueKeyReleased(key);
+          }
+        }) {}
 
   LoopResult run() {
     driver_.restart(now());
@@ -167,9 +189,16 @@ class SdlWindow::Loop {
   void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      // Whatever has the input (the leaderboard's overlay too), a controller plugged in is
+      // opened all the same.
+      if (isControllerDeviceEvent(event.type)) {
+        gamepads_.handle(event, now());
+        continue;
+      }
       if (options_.interceptEvent && options_.interceptEvent(event)) continue;
       handle(event);
     }
+    gamepads_.update(now());
   }
 
   void handle(const SDL_Event& event) {
@@ -208,8 +237,16 @@ class SdlWindow::Loop {
         }
         break;
       }
+      case SDL_KEYDOWN:
+        // A held key repeats; the stage lets a repeat move the focus but start no new touch.
+        stage.queueKeyPressed(keyOf(event.key.keysym), event.key.repeat != 0);
+        break;
       case SDL_KEYUP:
-        stage.queueKeyReleased(keyOf(event.key.keysym.scancode));
+        stage.queueKeyReleased(keyOf(event.key.keysym));
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        gamepads_.handle(event, now());
         break;
       case SDL_WINDOWEVENT:
         windowEvent(event.window.event);
@@ -270,6 +307,7 @@ class SdlWindow::Loop {
   ro::Application& app_;
   const LoopOptions& options_;
   ro::FrameDriver driver_;
+  GamepadInput gamepads_;
   ro::DrawList list_;  // reused, so a steady frame allocates nothing
   LoopResult result_;
   bool quit_ = false;

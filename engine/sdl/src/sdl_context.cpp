@@ -65,6 +65,7 @@ SdlContext::SdlContext(SdlSubsystems what) : tellFailure_(what.tellFailure) {
     }
   }
   if (what.audio) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (what.gamepads) gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!startImage()) {
     fail(std::string("SDL_image could not start its PNG support (") + IMG_GetError() + ")");
     return;
@@ -80,6 +81,7 @@ SdlContext::SdlContext(SdlSubsystems what) : tellFailure_(what.tellFailure) {
 SdlContext::~SdlContext() {
   if (ttf_) TTF_Quit();
   if (image_) stopImage();
+  if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // SDL_Init(0) starts nothing that needs stopping; SDL_Quit would tear down other contexts.

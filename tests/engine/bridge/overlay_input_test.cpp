@@ -29,6 +29,14 @@ struct Scenario {
   std::vector<Expect> steps;
 };
 
+SDL_Event padButton(bool down, Uint8 button, SDL_JoystickID pad = 1) {
+  SDL_Event e = plainEvent(down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP);
+  e.cbutton.which = pad;
+  e.cbutton.button = button;
+  e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return e;
+}
+
 SDL_Event touchMouse(bool down) { return mouseButton(down, SDL_BUTTON_LEFT, true); }
 
 SDL_Event mouseFinger(bool down) {
@@ -97,6 +105,18 @@ const Scenario kScenarios[] = {
      {{key(true, SDL_SCANCODE_ESCAPE), false, kPass},
       {key(true, SDL_SCANCODE_ESCAPE, true), true, kConsume},
       {key(false, SDL_SCANCODE_ESCAPE), true, kPass}}},
+    {"AGamepadsBClosesItAndItsOtherButtonsAreTaken",
+     {{padButton(true, SDL_CONTROLLER_BUTTON_A), true, kConsume},
+      {padButton(true, SDL_CONTROLLER_BUTTON_B), true, kConsumeAndClose},
+      {padButton(false, SDL_CONTROLLER_BUTTON_B), false, kConsume},
+      {padButton(false, SDL_CONTROLLER_BUTTON_A), false, kConsume},
+      {padButton(true, SDL_CONTROLLER_BUTTON_A), false, kPass}}},
+    // Its A began a touch (the rank button's) that must end, or the touch would stay held.
+    {"AGamepadButtonHeldFromBeforeOpeningKeepsItsReleaseForTheGame",
+     {{padButton(true, SDL_CONTROLLER_BUTTON_A), false, kPass},
+      {padButton(true, SDL_CONTROLLER_BUTTON_A, 2), true, kConsume},  // another controller's
+      {padButton(false, SDL_CONTROLLER_BUTTON_A), true, kPass},
+      {padButton(false, SDL_CONTROLLER_BUTTON_A, 2), true, kConsume}}},
     {"OtherInputWhileOpenIsTaken",
      {{plainEvent(SDL_MOUSEWHEEL), true, kConsume},
       {plainEvent(SDL_TEXTINPUT), true, kConsume},

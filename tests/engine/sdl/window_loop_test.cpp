@@ -44,12 +44,14 @@ WindowOptions fixtureWindow() {
 void setVideoDriver() {
   // An explicit choice (x11 under Xvfb) is kept.
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The offscreen window never has the keyboard focus, without which SDL holds back controllers.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 }
 
 class WindowLoopTest : public ::testing::Test {
  protected:
   WindowLoopTest()
-      : context((setVideoDriver(), SdlSubsystems{.video = true})),
+      : context((setVideoDriver(), SdlSubsystems{.video = true, .gamepads = true})),
         platform(fixtureAssets()),
         app(platform.engine()),
         window(fixtureWindow()) {}
@@ -90,6 +92,16 @@ class WindowLoopTest : public ::testing::Test {
     e.type = SDL_WINDOWEVENT;
     e.window.event = static_cast<Uint8>(id);
     e.window.windowID = SDL_GetWindowID(window.window());
+    push(e);
+  }
+  void pushKey(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window.window());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
     push(e);
   }
   void pushClick(Uint32 type, int x, int y) {
@@ -424,6 +436,79 @@ TEST_F(WindowLoopTest, KeysAreReleasedAsTheGameNamesThem) {
   EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::Backspace, Key::Enter,
                                     Key::Space, Key::Other}));
   EXPECT_TRUE(isBackKey(keys[1]));
+}
+
+// A held key is one touch however long its repeats go on; the arrows' repeats move the focus.
+TEST_F(WindowLoopTest, KeysReachTheStageAsPressesAndReleases) {
+  runFrames(6, 60.0, [&](std::int64_t f) {
+    if (f == 1) pushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    if (f == 2) pushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_NONE, true);
+    if (f == 3) pushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  });
+  ASSERT_EQ(began.size(), 1u);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(began[0].id, touchIdOfKey(Key::Space));
+  EXPECT_FLOAT_EQ(began[0].location.x, 400) << "no button here: the canvas centre";
+  EXPECT_EQ(keys, std::vector<Key>{Key::Space});
+
+  std::vector<NodePtr> row;
+  for (float x : {100.0f, 300.0f, 500.0f, 700.0f}) {
+    row.push_back(Sprite::create(engine(), "image/white.png"));
+    row.back()->setPosition(x, 240);
+    row.back()->setButtonMark(ButtonMark::Button);
+    layer->addChild(row.back());
+  }
+  auto focused = [&] { return engine().stage().focus().current(*scene)->node; };
+  runFrames(5, 60.0, [&](std::int64_t f) {
+    if (f == 1) pushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+    if (f == 2) pushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, KMOD_NONE, true);
+    if (f == 3) pushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, KMOD_NONE, true);
+  });
+  EXPECT_EQ(focused(), row[3]);
+  runFrames(3, 60.0, [&](std::int64_t f) {
+    if (f == 1) pushKey(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_LSHIFT);
+  });
+  EXPECT_EQ(focused(), row[2]) << "Shift+Tab goes back";
+  runFrames(3, 60.0, [&](std::int64_t f) {
+    if (f == 1) pushKey(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+  });
+  EXPECT_EQ(focused(), row[3]);
+}
+
+// A controller plugged in while the game runs is the same engine input as the keyboard; pulled
+// out with A held, its touch ends (the robot would otherwise rise for good).
+TEST_F(WindowLoopTest, AGamepadPluggedInWhileRunningPlaysAndPullingItOutLetsGo) {
+  SDL_Joystick* pad = nullptr;
+  SDL_JoystickID id = -1;
+  auto unplug = [&] {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_JoystickClose(pad);
+    pad = nullptr;
+  };
+  runFrames(12, 60.0, [&](std::int64_t f) {
+    if (f == 1) {
+      SDL_VirtualJoystickDesc desc{};
+      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+      pad = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+      ASSERT_NE(pad, nullptr) << SDL_GetError();
+      id = SDL_JoystickInstanceID(pad);
+    }
+    if (f == 3) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+    if (f == 4) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+    if (f == 5) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    if (f == 8) unplug();
+  });
+  if (pad) unplug();
+  ASSERT_EQ(began.size(), 1u);
+  EXPECT_EQ(began[0].id, touchIdOfKey(Key::PadA));
+  EXPECT_EQ(ended.size(), 1u) << "pulled out with A held";
+  EXPECT_EQ(keys, (std::vector<Key>{Key::PadB, Key::PadA}));
+  EXPECT_TRUE(isBackKey(keys[0]));
 }
 
 TEST_F(WindowLoopTest, DrawsTheStageAndTheOverlayAndTakesAScreenshot) {

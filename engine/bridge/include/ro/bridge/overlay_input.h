@@ -18,14 +18,15 @@ enum class OverlayInputResult {
 
 class OverlayInput {
  public:
-  // A click, a tap or a back key (Escape, the platform's back, Backspace) closes an open
-  // overlay. SDL delivers a touch twice, first as a mouse copy and then as a finger; the finger
-  // closes, so that neither copy is left to reach the game.
+  // A click, a tap or a back key (Escape, the platform's back, Backspace, a gamepad's B)
+  // closes an open overlay. SDL delivers a touch twice, first as a mouse copy and then as a finger;
+  // the finger closes, so that neither copy is left to reach the game.
   OverlayInputResult filter(const SDL_Event& event, bool open);
 
   // True while a press the overlay took is still held.
   bool holding() const {
-    return !mouseTaken_.empty() || !fingersTaken_.empty() || !keysTaken_.empty();
+    return !mouseTaken_.empty() || !fingersTaken_.empty() || !keysTaken_.empty() ||
+           !padsTaken_.empty();
   }
 
  private:
@@ -33,6 +34,7 @@ class OverlayInput {
   std::set<std::pair<bool, Uint8>> mouseTaken_;
   std::set<std::pair<SDL_TouchID, SDL_FingerID>> fingersTaken_;
   std::set<SDL_Scancode> keysTaken_;
+  std::set<std::pair<SDL_JoystickID, Uint8>> padsTaken_;  // (controller, button)
 };
 
 // Escape, the platform's back key and Backspace.

@@ -12,6 +12,8 @@ struct SdlSubsystems {
   // The audio subsystem is a convenience here: a missing device is not an error of the
   // context, SdlSound reports it and the game plays silently.
   bool audio = false;
+  // Game controllers: none is no error either; the game then plays with mouse and keyboard.
+  bool gamepads = false;
   // Off: a failure is only kept in error(), for the caller to tell once it knows whether an
   // earlier problem (a damaged file found meanwhile) should be told instead.
   bool tellFailure = true;
@@ -30,6 +32,7 @@ class SdlContext {
   const std::optional<std::string>& error() const { return error_; }
   bool hasVideo() const { return video_; }
   bool hasAudio() const { return audio_; }
+  bool hasGamepads() const { return gamepads_; }
 
  private:
   void fail(std::string message);
@@ -38,6 +41,7 @@ class SdlContext {
   bool tellFailure_ = true;
   bool video_ = false;
   bool audio_ = false;
+  bool gamepads_ = false;
   bool image_ = false;
   bool ttf_ = false;
 };
