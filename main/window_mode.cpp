@@ -31,6 +31,7 @@
 #include "ro/sdl/texture_cache.h"
 #include "ro/stderr_line.h"
 #include "stderr_log.h"
+#include "window_memory.h"
 
 namespace ro::app {
 
@@ -134,6 +135,9 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     return 1;
   }
   decodes.handOver(window.drawer().textures());
+  // Where the game was last closed; moved there while still hidden, so nothing jumps.
+  const auto placement = recallWindow(*dataDir);
+  if (placement) window.place(*placement);
   window.show();
 
   FileStore store(*dataDir);
@@ -161,8 +165,10 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
   loop.overlay = [&overlay](SDL_Renderer*) { overlay.draw(); };
   loop.interceptEvent = [&bridge](const SDL_Event& e) { return bridge.interceptEvent(e); };
+  const sdl::LoopResult result = window.run(engine, app, loop);
+  rememberWindow(*dataDir, window.placement(), placement);
   // Play goes on after a screenshot that could not be written; the status still tells it.
-  return window.run(engine, app, loop).screenshotFailed ? 1 : 0;
+  return result.screenshotFailed ? 1 : 0;
 }
 
 }  // namespace ro::app

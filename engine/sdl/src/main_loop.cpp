@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,13 @@ ro::Key keyOf(const SDL_Keysym& key) {
 
 // Mouse touches are id 0; fingers get ids of their own so two can be held at once.
 int touchIdOf(SDL_FingerID finger) { return 1 + static_cast<int>(finger & 0x3fffffff); }
+
+// F11 and Alt+Enter switch full screen; they belong to the window, not to the game.
+bool isFullscreenKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
+}
 
 bool isControllerDeviceEvent(Uint32 type) {
   return type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED;
@@ -189,8 +197,9 @@ class SdlWindow::Loop {
   void pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      // Whatever has the input (the leaderboard's overlay too), a controller plugged in is
-      // opened all the same.
+      // Whatever has the input (the leaderboard's overlay too), the window still switches full
+      // screen, and a controller plugged in is opened all the same.
+      if (windowKey(event)) continue;
       if (isControllerDeviceEvent(event.type)) {
         gamepads_.handle(event, now());
         continue;
@@ -199,6 +208,16 @@ class SdlWindow::Loop {
       handle(event);
     }
     gamepads_.update(now());
+  }
+
+  // Takes F11 and Alt+Enter, and their releases, from the game.
+  bool windowKey(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && isFullscreenKey(event.key)) {
+      if (event.key.repeat == 0) window_.toggleFullscreen();
+      windowKeysHeld_.insert(event.key.keysym.scancode);
+      return true;
+    }
+    return event.type == SDL_KEYUP && windowKeysHeld_.erase(event.key.keysym.scancode) > 0;
   }
 
   void handle(const SDL_Event& event) {
@@ -308,6 +327,7 @@ class SdlWindow::Loop {
   const LoopOptions& options_;
   ro::FrameDriver driver_;
   GamepadInput gamepads_;
+  std::set<SDL_Scancode> windowKeysHeld_;
   ro::DrawList list_;  // reused, so a steady frame allocates nothing
   LoopResult result_;
   bool quit_ = false;

@@ -23,6 +23,17 @@ RendererPtr makeRenderer(SDL_Window* window) {
   return nullptr;
 }
 
+// The display under the window's centre; the first one when it is on none.
+int displayHolding(const WindowPlacement& p) {
+  const SDL_Point centre{p.x + p.w / 2, p.y + p.h / 2};
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) return i;
+  }
+  return 0;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(WindowOptions options) : options_(std::move(options)) {
@@ -37,17 +48,26 @@ std::optional<std::string> SdlWindow::open() {
     writeStderrLine(message);
     return message;
   };
+  const std::vector<SDL_Rect> screens = usableScreens();
+  if (!screens.empty()) {
+    windowed_ = firstPlacement(options_.canvas, screens.front());
+  } else {
+    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                 static_cast<int>(options_.canvas.w), static_cast<int>(options_.canvas.h)};
+  }
+  const bool fullscreen = options_.fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (options_.hidden) flags |= SDL_WINDOW_HIDDEN;
   {
     DriverAllocations drivers;
+    SDL_Rect at{windowed_.x, windowed_.y, windowed_.w, windowed_.h};
     // A full-screen window is also made at the desktop's size, so it fills the screen even
     // where no window manager acts on the full-screen request (a bare X server).
-    SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.canvas.w),
-                static_cast<int>(options_.canvas.h)};
     SDL_Rect desktop;
-    if (options_.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) at = desktop;
+    if (fullscreen && SDL_GetDisplayBounds(displayHolding(windowed_), &desktop) == 0) {
+      at = desktop;
+    }
     window_.reset(SDL_CreateWindow(options_.title.c_str(), at.x, at.y, at.w, at.h, flags));
   }
   if (!window_) {
@@ -95,6 +115,56 @@ void SdlWindow::show() {
 void SdlWindow::createView(std::string_view name) {
   viewName_ = std::string(name);
   if (!isOpen()) open();
+}
+
+void SdlWindow::place(const WindowPlacement& remembered) {
+  if (!window_) return;
+  const Size minimum{options_.canvas.w / 2, options_.canvas.h / 2};
+  WindowPlacement p = placeOnScreens(remembered, usableScreens(), minimum);
+  p.fullscreen = false;
+  // Already full screen (--fullscreen): leaving it goes back to the remembered window.
+  if (isFullscreen()) {
+    windowed_ = p;
+    return;
+  }
+  SDL_SetWindowSize(window_.get(), p.w, p.h);
+  SDL_SetWindowPosition(window_.get(), p.x, p.y);
+  if (remembered.fullscreen) setFullscreen(true);
+}
+
+bool SdlWindow::isFullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+  if (!window_ || on == isFullscreen()) return;
+  SDL_Window* window = window_.get();
+  if (on) {
+    windowed_ = placement();
+    // Made the desktop's size first, as at the start, for an X server without a window manager,
+    // which would leave the window as it is and SDL drawing as if it filled the screen.
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &desktop) == 0) {
+      SDL_SetWindowPosition(window, desktop.x, desktop.y);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    // SDL would keep the desktop's size.
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+  }
+}
+
+WindowPlacement SdlWindow::placement() const {
+  WindowPlacement p = windowed_;
+  p.fullscreen = isFullscreen();
+  if (window_ && !p.fullscreen) {
+    SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
+    SDL_GetWindowSize(window_.get(), &p.w, &p.h);
+  }
+  return p;
 }
 
 std::optional<std::string> SdlWindow::screenshot(const std::filesystem::path& file) const {

@@ -202,6 +202,49 @@ TEST_F(CliTest, TheWindowRunsOnTheOffscreenDriver) {
   EXPECT_EQ(r.out, "");
 }
 
+// The window's place is kept in the data folder's window.txt and brought back next time, onto
+// the screens present (the offscreen driver's one 1024 × 768 screen); a file that is not the
+// game's own is passed over and replaced.
+TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
+  const std::string firstStart = "fullscreen=0\nheight=480\nwidth=800\nx=112\ny=144\n";
+  const struct {
+    const char* before;  // window.txt before the run; null: none
+    std::vector<std::string> more;
+    std::string after;
+  } cases[] = {
+      {nullptr, {}, firstStart},
+      {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n",
+       {},
+       "fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n"},
+      {"fullscreen=1\nheight=960\nwidth=1600\nx=-3000\ny=40\n",
+       {},
+       "fullscreen=1\nheight=768\nwidth=1024\nx=0\ny=0\n"},
+      {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n",
+       {"--fullscreen"},
+       "fullscreen=1\nheight=400\nwidth=640\nx=30\ny=40\n"},
+      {"x=1\nwidth=oops\n", {}, firstStart},
+      {"fullscreen=0\nheight=0\nwidth=640\nx=30\ny=40\n", {}, firstStart},
+      {"fullscreen=2\nheight=400\nwidth=640\nx=30\ny=40\n", {}, firstStart},
+      {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\nextra=1\n", {}, firstStart},
+  };
+  const auto file = scratch.path() / "data" / "window.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "no file");
+    std::filesystem::remove_all(scratch.path() / "data");
+    if (c.before) {
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << c.before;
+    }
+    std::vector<std::string> args = {kData};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const RunResult r = run(args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                   "RO_MAX_FRAMES=3", "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(file), c.after);
+  }
+}
+
 TEST_F(CliTest, VersionAndHelp) {
   const RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -475,6 +475,50 @@ TEST_F(WindowLoopTest, KeysReachTheStageAsPressesAndReleases) {
   EXPECT_EQ(focused(), row[3]);
 }
 
+// F11 and Alt+Enter belong to the window: they switch full screen even while an overlay takes
+// the game's input, and neither they nor their releases reach the game.
+TEST_F(WindowLoopTest, F11AndAltEnterSwitchFullScreenAndBackToTheSameWindow) {
+  SDL_SetWindowSize(window.window(), 640, 400);
+  SDL_SetWindowPosition(window.window(), 30, 40);
+  options.interceptEvent = [](const SDL_Event&) { return true; };
+  SDL_Rect desktop;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+  struct Step {
+    SDL_Scancode code;
+    Uint16 mod;
+    bool fullscreen;
+  };
+  for (const Step& step :
+       {Step{SDL_SCANCODE_F11, KMOD_NONE, true}, Step{SDL_SCANCODE_F11, KMOD_NONE, false},
+        Step{SDL_SCANCODE_RETURN, KMOD_LALT, true},
+        Step{SDL_SCANCODE_KP_ENTER, KMOD_RALT, false}}) {
+    runFrames(4, 60.0, [&](std::int64_t f) {
+      if (f == 1) pushKey(SDL_KEYDOWN, step.code, step.mod);
+      if (f == 2) pushKey(SDL_KEYDOWN, step.code, step.mod, true);  // held: no second switch
+      if (f == 3) pushKey(SDL_KEYUP, step.code, step.mod);
+    });
+    EXPECT_EQ(window.isFullscreen(), step.fullscreen);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window.window(), &x, &y);
+    SDL_GetWindowSize(window.window(), &w, &h);
+    if (step.fullscreen) {
+      EXPECT_EQ(w, desktop.w);
+      EXPECT_EQ(h, desktop.h);
+    } else {
+      EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{30, 40, 640, 400}));
+    }
+    const WindowPlacement kept = window.placement();
+    EXPECT_EQ(kept, (WindowPlacement{30, 40, 640, 400, step.fullscreen}))
+        << "the window to come back to";
+  }
+  options.interceptEvent = nullptr;
+  runFrames(3, 60.0, [&](std::int64_t f) {
+    if (f == 1) pushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);  // a plain Enter is the game's
+  });
+  EXPECT_TRUE(began.empty());
+  EXPECT_EQ(keys, std::vector<Key>{Key::Enter});
+}
+
 // A controller plugged in while the game runs is the same engine input as the keyboard; pulled
 // out with A held, its touch ends (the robot would otherwise rise for good).
 TEST_F(WindowLoopTest, AGamepadPluggedInWhileRunningPlaysAndPullingItOutLetsGo) {

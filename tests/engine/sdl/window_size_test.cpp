@@ -1,6 +1,8 @@
-// The window's size limits on SDL's offscreen video driver: dragged smaller than half the canvas
-// it stops there, so the letterboxed canvas stays readable and its buttons hittable.
+// The window's size on SDL's offscreen video driver (one 1024 × 768 screen): where it opens, and
+// its limits: dragged smaller than half the canvas it stops there, so the letterboxed canvas
+// stays readable and its buttons hittable.
 #include <cstdlib>
+#include <optional>
 
 #include "ro/sdl/sdl_window.h"
 #include "sdl_fixture.h"
@@ -50,6 +52,78 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(s.canvas.h)) + "_dragged_to_" +
              std::to_string(s.askedW) + "x" + std::to_string(s.askedH);
     });
+
+struct OpenCase {
+  const char* name;
+  std::optional<WindowPlacement> remembered;
+  bool forceFullscreen;  // --fullscreen
+  WindowPlacement want;  // placement() once open
+  int w, h;              // the window's size once open
+};
+
+class WindowOpenTest : public ::testing::TestWithParam<OpenCase> {
+ protected:
+  WindowOpenTest()
+      : context((::setenv("SDL_VIDEODRIVER", "offscreen", 0), SdlSubsystems{.video = true})) {}
+  SdlContext context;
+};
+
+// And leaving full screen goes back to the windowed place.
+TEST_P(WindowOpenTest, OpensWhereItWasLeftOnTheScreensPresent) {
+  const OpenCase& c = GetParam();
+  ASSERT_TRUE(context.ok()) << *context.error();
+  WindowOptions options;
+  options.assetRoot = fixtureAssets();
+  options.fullscreen = c.forceFullscreen;
+  SdlWindow window(options);
+  ASSERT_EQ(window.open(), std::nullopt);
+  if (c.remembered) window.place(*c.remembered);
+  EXPECT_EQ(window.placement(), c.want);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window.window(), &w, &h);
+  EXPECT_EQ(w, c.w);
+  EXPECT_EQ(h, c.h);
+  window.setFullscreen(false);
+  WindowPlacement windowed = c.want;
+  windowed.fullscreen = false;
+  EXPECT_EQ(window.placement(), windowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WindowOpenTest,
+    ::testing::Values(
+        OpenCase{"FirstStart", std::nullopt, false, {112, 144, 800, 480, false}, 800, 480},
+        OpenCase{"Remembered",
+                 WindowPlacement{30, 40, 640, 400, false},
+                 false,
+                 {30, 40, 640, 400, false},
+                 640,
+                 400},
+        OpenCase{"RememberedOffTheScreen",
+                 WindowPlacement{-3000, 40, 1600, 960, false},
+                 false,
+                 {0, 0, 1024, 768, false},
+                 1024,
+                 768},
+        OpenCase{"RememberedFullScreen",
+                 WindowPlacement{30, 40, 640, 400, true},
+                 false,
+                 {30, 40, 640, 400, true},
+                 1024,
+                 768},
+        OpenCase{"ForcedFullScreen",
+                 WindowPlacement{30, 40, 640, 400, false},
+                 true,
+                 {30, 40, 640, 400, true},
+                 1024,
+                 768},
+        OpenCase{"ForcedFullScreenAtAFirstStart",
+                 std::nullopt,
+                 true,
+                 {112, 144, 800, 480, true},
+                 1024,
+                 768}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ro::sdl::test

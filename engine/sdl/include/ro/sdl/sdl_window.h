@@ -1,6 +1,7 @@
-// The desktop window: an 800 × 480 window, resizable down to half that, whose renderer shows the
-// canvas letterboxed at any size, and the fixed-tick main loop that feeds it input and draws the
-// stage.
+// The desktop window: a window of a whole multiple of the canvas (or where it was last time),
+// resizable down to half the canvas and switched to full screen and back at any time, whose
+// renderer shows the canvas letterboxed at any size; and the fixed-tick main loop that feeds it
+// input and draws the stage.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -18,6 +19,7 @@
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/handles.h"
 #include "ro/sdl/loop_options.h"
+#include "ro/sdl/window_placement.h"
 #include "ro/services.h"
 
 namespace ro::sdl {
@@ -26,7 +28,7 @@ struct WindowOptions {
   std::filesystem::path assetRoot;
   // Shared with the text measurer, so labels are sized and drawn with the same fonts.
   std::shared_ptr<FontCache> fonts;
-  bool fullscreen = false;  // fullscreen on the desktop's own mode
+  bool fullscreen = false;  // fullscreen on the desktop's own mode, whatever place() says
   // Opened hidden, until show(): the window and its renderer can be set up while the start-up
   // check still runs, and nothing is seen of a start that the check then stops.
   bool hidden = false;
@@ -59,6 +61,17 @@ class SdlWindow : public ro::Display {
   // launchFinished() is the caller's, before this. Needs an open window.
   LoopResult run(ro::Engine& engine, ro::Application& app, const LoopOptions& options = {});
 
+  // Opened, the window has a first start's size; this moves it where it was when the game last
+  // closed, onto the screens present (and to full screen, if it was), best before show().
+  void place(const WindowPlacement& remembered);
+  // Full screen at the desktop's size, and back to the window as it was; F11 and Alt+Enter in
+  // the loop.
+  bool isFullscreen() const;
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!isFullscreen()); }
+  // The window now, to open it the same way next time.
+  WindowPlacement placement() const;
+
   // Saves what the renderer holds now (the canvas area, at the window's pixel size).
   std::optional<std::string> screenshot(const std::filesystem::path& file) const;
 
@@ -76,6 +89,7 @@ class SdlWindow : public ro::Display {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<DrawListRenderer> drawer_;
+  WindowPlacement windowed_;  // where leaving full screen goes back to
   std::string viewName_;
   std::string rendererName_;
   bool vsync_ = false;
