@@ -64,6 +64,13 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       "\n"
       "Controls: hold the left mouse button to rise, click to shoot; Escape or Backspace\n"
       "          is the back key (level → level select → menu → quit).\n"
+      "Keyboard: hold Space or Up to rise, every press is a shot; where a screen has\n"
+      "          buttons, the arrows and Tab (Shift+Tab back) move the focus and Enter or\n"
+      "          Space presses the focused button.\n"
+      "Gamepad:  hold A to rise, every press is a shot or presses the focused button;\n"
+      "          the d-pad or left stick moves the focus, Start presses, B is back.\n"
+      "Screen:   F11 or Alt+Enter switches full screen at any time; the window's size,\n"
+      "          place and full screen are kept in the data folder (window.txt).\n"
       "Progress: saved in the data folder (--data-dir DIR), by default the per-user\n"
       "          folder " +
       defaultDataDirText() +
@@ -81,7 +88,8 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
   cli.add_option("--assets", o.assets, "Folder of the game's images, sounds and font")
       ->type_name("DIR")
       ->check(quiet(CLI::ExistingDirectory));
-  auto* fullscreen = cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  auto* fullscreen =
+      cli.add_flag("--fullscreen", o.fullscreen, "Open full screen, whatever the last run left");
   cli.add_option(
          "--level", o.level,
          "Open this level (1 to " + std::to_string(game::kLevelCount) + ") right after start-up")

@@ -3,7 +3,10 @@
 # loading screen and the menu into level 1 (with the window in the background for a while: a
 # click there must do nothing, and the window must repaint when uncovered) to the game over and
 # the retry's cross-fade, then, in a second run, the leaderboard from the menu's rank button,
-# closed by a click and by Escape, and Escape on the menu to quit.
+# closed by a click and by Escape, and Escape on the menu to quit. A third run plays with the
+# keyboard alone, on a fresh install: full screen and back, the focus frame (and a click hiding
+# it), the menu into level 1, the course to the game-over panel, its menu button, and back to
+# quit in full screen; a fourth start must open full screen again.
 #
 #   window_play.sh GAME_BINARY [ASSET_DIR]
 #
@@ -119,6 +122,31 @@ press() {
   xdotool windowfocus "$window" 2>/dev/null
   xdotool key "$1"
 }
+
+# A key held down for a moment, as a finger on it would be.
+hold() {
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool keydown "$1"
+  sleep "${2:-0.15}"
+  xdotool keyup "$1"
+}
+
+window_is() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]
+}
+
+# Whether the window shows the focus frame's gold at canvas point (x, y).
+gold_at() {
+  local at rgb
+  at=$(to_window "$1" "$2")
+  rgb=$(import -window "$window" -crop "1x1+${at% *}+${at#* }" +repage -depth 8 rgb:- 2>/dev/null |
+    od -An -v -tu1)
+  # shellcheck disable=SC2086  # three numbers
+  set -- $rgb
+  [ "$#" -eq 3 ] && [ "$1" -gt 200 ] && [ "$2" -gt 170 ] && [ "$2" -lt 240 ] && [ "$3" -lt 60 ]
+}
+no_gold_at() { ! gold_at "$@"; }
 
 # Another window has the keyboard (here the root window: there is no window manager), so the
 # game is in the background; `window` is forgotten meanwhile so that nothing focuses it back.
@@ -262,6 +290,76 @@ wait "$pid"
 status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+# --- Run 3: the keyboard alone, on a fresh install ---
+
+data="$work/data-keys"
+mkdir -p "$data"
+start_game
+step "loading screen"
+wait_until 15 stored "NEW=1" || fail "the menu never came (no NEW=1 in the progress file)"
+sleep 1.3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+window_w=$WIDTH window_h=$HEIGHT
+step "menu: F11 fills the screen, Alt+Enter gives the ${window_w}x${window_h} window back"
+press F11
+wait_until 3 window_is 1024 768 || fail "F11 did not fill the 1024x768 screen"
+press alt+Return
+wait_until 3 window_is "$window_w" "$window_h" || fail "Alt+Enter did not give the window back"
+sleep 0.3
+# The start button (96 x 48 at (350, 115)): its frame's gold band runs 4 to 7 points outside.
+gold_at 296 115 && fail "the focus frame shows before any key was used"
+step "menu: Tab and Shift+Tab show the focus on the start button"
+press Tab
+press shift+Tab
+wait_until 2 gold_at 296 115 || fail "no focus frame around the start button after Tab, Shift+Tab"
+shot menu-focus
+tap 600 300  # on no button
+wait_until 2 no_gold_at 296 115 || fail "a click did not hide the focus frame"
+step "menu: Space presses the start button"
+hold space
+wait_until 5 stored "NEW2=1" || fail "Space on the menu did not open the level select"
+sleep 1.3
+step "level select: Enter on level 1"
+hold Return
+wait_until 5 stored "GAMELEVEL=1" || fail "Enter on the level select did not open level 1"
+sleep 3.3
+step "level 1: Space on the prompt starts the course, Up held raises the robot"
+hold space
+sleep 0.5
+shot keys-running-1
+hold Up 0.6
+shot keys-running-2
+[ "$(differing keys-running-1 keys-running-2)" -ge 1 ] || fail "nothing moves in the level"
+wait_until 25 stored "NHIGH_SCORE=0" || fail "no game-over panel (no NHIGH_SCORE=0) after the run"
+sleep 0.3
+shot keys-panel
+step "game-over panel: Left to its menu button, Enter"
+press Left
+hold Return
+wait_until 5 stored "TRY=0" || fail "the panel's menu button did not open the level select"
+sleep 1.3
+step "level select: Escape to the menu, F11, Escape to quit in full screen"
+press Escape
+sleep 1.3
+press F11
+wait_until 3 window_is 1024 768 || fail "F11 did not fill the screen on the menu"
+press Escape
+wait_until 5 game_gone || fail "Escape on the menu did not end the game"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+grep -qx "fullscreen=1" "$data/window.txt" 2>/dev/null ||
+  fail "the game left in full screen, but window.txt does not say so"
+
+# --- Run 4: the next start opens full screen, as the game was left ---
+
+start_game
+wait_until 5 window_is 1024 768 || fail "the game left in full screen did not start in full screen"
+kill "$pid"
+wait "$pid" 2>/dev/null
+pid=""
 
 step "all checks passed"
 [ -z "${RO_E2E_KEEP:-}" ] && rm -rf "$work"

@@ -266,7 +266,8 @@ TEST_F(CliTest, VersionAndHelp) {
   }
   for (const char* said :
        {"hold the left mouse button to rise, click to shoot", "Escape or Backspace",
-        "level → level select → menu → quit", "--data-dir DIR"}) {
+        "level → level select → menu → quit", "--data-dir DIR", "hold Space or Up to rise",
+        "Shift+Tab", "Enter or", "hold A to rise", "B is back", "F11 or Alt+Enter", "window.txt"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
   }
 }
