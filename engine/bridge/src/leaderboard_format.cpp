@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ro/text_lines.h"
+
 namespace ro::bridge {
 namespace {
 
@@ -62,12 +64,7 @@ bool isValidLeaderboardDate(std::string_view date) {
 
 ParsedLeaderboard parseLeaderboard(std::string_view text) {
   ParsedLeaderboard parsed;
-  int lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++lineNumber;
+  forEachLine(text, [&](int lineNumber, std::string_view line) {
     LeaderboardEntry entry;
     if (parseLine(line, entry)) {
       parsed.entries.push_back(std::move(entry));
@@ -75,7 +72,7 @@ ParsedLeaderboard parseLeaderboard(std::string_view text) {
       parsed.firstBadLine = lineNumber;
       parsed.firstBadText = line;
     }
-  }
+  });
   return parsed;
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ro/text_lines.h"
+
 namespace ro {
 namespace {
 
@@ -30,13 +32,7 @@ bool isValidKey(std::string_view key) {
 
 ParsedProgress parseProgress(std::string_view text) {
   ParsedProgress result;
-  int lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t newline = text.find('\n');
-    const std::string_view line = text.substr(0, newline);
-    text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-
+  forEachLine(text, [&](int lineNumber, std::string_view line) {
     const std::size_t eq = line.find('=');
     int value = 0;
     if (eq != std::string_view::npos && isValidKey(line.substr(0, eq)) &&
@@ -45,7 +41,7 @@ ParsedProgress parseProgress(std::string_view text) {
     } else {
       result.badLines.push_back({lineNumber, std::string(line)});
     }
-  }
+  });
   return result;
 }
 

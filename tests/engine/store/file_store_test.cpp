@@ -208,6 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"GAMELEVEL", 2}, {"LV1CLEAR", 1}, {"NHIGH_SCORE", -5}},
                     true},
         BadFileCase{"onlyNewlines", "\n\n", {}, true}, BadFileCase{"emptyFile", "", {}, false},
+        // Other editors' line ends and mark are read as they are, and written back plain.
+        BadFileCase{"crlfLineEnds",
+                    "GAMELEVEL=2\r\nLV1CLEAR=1\r\nNHIGH_SCORE=4\r\n",
+                    {{"GAMELEVEL", 2}, {"LV1CLEAR", 1}, {"NHIGH_SCORE", 4}},
+                    false},
+        BadFileCase{"byteOrderMark",
+                    "\xef\xbb\xbfLV1CLEAR=1\nSOUND=1\n",
+                    {{"LV1CLEAR", 1}, {"SOUND", 1}},
+                    false},
+        BadFileCase{"crlfWithABadLine", "LV1CLEAR=1\r\nLV2CLEAR\r\n", {{"LV1CLEAR", 1}}, true},
         BadFileCase{"lastLineWithoutNewline", "SOUND=1\nTRY=2", {{"SOUND", 1}, {"TRY", 2}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

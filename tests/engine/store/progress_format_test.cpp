@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"trailingText", "A=1x", std::nullopt},
         LineCase{"twoEquals", "A=1=2", std::nullopt},
         LineCase{"digitFirstKey", "1A=1", std::nullopt},
-        LineCase{"dashInKey", "A-B=1", std::nullopt},
-        LineCase{"carriageReturn", "A=1\r", std::nullopt},
+        LineCase{"dashInKey", "A-B=1", std::nullopt}, LineCase{"crlf", "A=1\r", 1},
+        LineCase{"carriageReturnInside", "A=\r1", std::nullopt},
+        LineCase{"byteOrderMarkInside", "A=1\xef\xbb\xbf", std::nullopt},
         LineCase{"hexValue", "A=0x10", std::nullopt}, LineCase{"blank", "", std::nullopt},
         LineCase{"nulByte", std::string("A=1\0", 4), std::nullopt},
         LineCase{"nonAscii", "\xc3\xa9t\xc3\xa9=1", std::nullopt}),
@@ -61,6 +62,33 @@ TEST(ParseProgress, KeepsGoodLinesAroundBadOnesAndNumbersLinesFromOne) {
   const ParsedProgress parsed = parseProgress("A=1\ngarbage\nB=2\n\nC=3");
   EXPECT_EQ(parsed.values, (ProgressValues{{"A", 1}, {"B", 2}, {"C", 3}}));
   EXPECT_EQ(parsed.badLines, (std::vector<BadLine>{{2, "garbage"}, {4, ""}}));
+}
+
+// A file saved by a Windows editor: CRLF line ends and a UTF-8 mark before the first key. Read
+// strictly, every line of it was bad and the player started from nothing.
+TEST(ParseProgress, ReadsOtherEditorsLineEndsAndByteOrderMark) {
+  const ProgressValues values{{"LV1CLEAR", 1}, {"NHIGH_SCORE", 7}, {"TRY", 2}};
+  const struct {
+    const char* name;
+    std::string text;
+  } kTexts[] = {
+      {"crlf", "LV1CLEAR=1\r\nNHIGH_SCORE=7\r\nTRY=2\r\n"},
+      {"bom", "\xef\xbb\xbfLV1CLEAR=1\nNHIGH_SCORE=7\nTRY=2\n"},
+      {"bomAndCrlf", "\xef\xbb\xbfLV1CLEAR=1\r\nNHIGH_SCORE=7\r\nTRY=2"},
+  };
+  for (const auto& c : kTexts) {
+    const ParsedProgress parsed = parseProgress(c.text);
+    EXPECT_EQ(parsed.values, values) << c.name;
+    EXPECT_TRUE(parsed.badLines.empty()) << c.name;
+  }
+  // One CR belongs to the line end; another is the line's own.
+  EXPECT_EQ(parseProgress("A=1\r\r\n").badLines, (std::vector<BadLine>{{1, "A=1\r"}}));
+  // The mark belongs only at the very start; a second one is part of a bad line.
+  EXPECT_EQ(parseProgress("\xef\xbb\xbf\xef\xbb\xbfTRY=2\n").badLines.size(), 1u);
+  // Lines are numbered as an editor shows them, the mark taking no line of its own.
+  EXPECT_EQ(parseProgress("\xef\xbb\xbfTRY=2\r\nbroken\r\n").badLines,
+            (std::vector<BadLine>{{2, "broken"}}));
+  EXPECT_EQ(formatProgress(values), "LV1CLEAR=1\nNHIGH_SCORE=7\nTRY=2\n");
 }
 
 TEST(ParseProgress, EmptyTextIsAnEmptyStore) {

@@ -29,8 +29,9 @@ struct ParsedProgress {
 bool isValidKey(std::string_view key);
 
 // Every line must be KEY=DECIMAL with the value in the 32-bit signed range; the final line may
-// lack its newline. Anything else (blank lines, spaces, '\r', '+', bytes outside ASCII) is a bad
-// line. When a key repeats, the later line wins.
+// lack its newline, lines may end in CRLF and the text may start with a UTF-8 byte-order mark
+// (ro/text_lines.h). Anything else (blank lines, spaces, a '\r' inside a line, '+', bytes outside
+// ASCII) is a bad line. When a key repeats, the later line wins.
 ParsedProgress parseProgress(std::string_view text);
 
 // The exact bytes the store writes; parseProgress(formatProgress(v)).values == v for valid keys.

@@ -29,8 +29,9 @@ bool isValidLeaderboardId(std::string_view id);
 bool isValidLeaderboardDate(std::string_view date);
 
 // A good line has three tab-separated fields: a valid id, a decimal score in the 32-bit signed
-// range (no sign '+', no spaces) and a valid date; the final line may lack its newline. Blank
-// lines, '\r' and extra fields make a line bad.
+// range (no sign '+', no spaces) and a valid date; the final line may lack its newline, lines may
+// end in CRLF and the text may start with a UTF-8 byte-order mark (ro/text_lines.h). Blank lines,
+// a '\r' inside a line and extra fields make a line bad.
 ParsedLeaderboard parseLeaderboard(std::string_view text);
 
 // The exact bytes written; parseLeaderboard(formatLeaderboard(e)).entries == e for valid entries.
