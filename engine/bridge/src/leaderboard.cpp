@@ -31,17 +31,57 @@ Leaderboard::Leaderboard(std::filesystem::path dataDir, LeaderboardOptions optio
   if (!read.ok()) {
     sink_("leaderboard file " + file_.string() + " could not be read (" + read.problem +
           "); the leaderboards start empty");
-    return;
+  } else {
+    ParsedLeaderboard parsed = parseLeaderboard(read.bytes);
+    for (LeaderboardEntry& entry : parsed.entries) insert(std::move(entry));
+    if (parsed.badLineCount > 0) {
+      sink_("leaderboard file " + file_.string() + " had " +
+            plural(parsed.badLineCount, "bad line", "bad lines") + " (line " +
+            std::to_string(parsed.firstBadLine) + ": \"" + printableLine(parsed.firstBadText) +
+            "\"); kept " + plural(entries_.size(), "score", "scores") +
+            "; the bad lines are dropped at the next save");
+    }
   }
-  ParsedLeaderboard parsed = parseLeaderboard(read.bytes);
-  for (LeaderboardEntry& entry : parsed.entries) insert(std::move(entry));
-  if (parsed.badLineCount > 0) {
-    sink_("leaderboard file " + file_.string() + " had " +
-          plural(parsed.badLineCount, "bad line", "bad lines") + " (line " +
-          std::to_string(parsed.firstBadLine) + ": \"" + printableLine(parsed.firstBadText) +
-          "\"); kept " + plural(entries_.size(), "score", "scores") +
-          "; the bad lines are dropped at the next save");
+
+  // Told from the writer thread in the background mode: it copies what it needs.
+  auto report = [sink = sink_, dir = file_.parent_path().string()](const DurableWriteResult& r) {
+    if (r.replaced) {
+      sink("leaderboard was saved in " + dir + ", but not made durable: " + r.problem +
+           "; a power loss now could undo the latest score");
+    } else {
+      sink("leaderboard could not be saved in " + dir + ": " + r.problem +
+           "; the scores are kept in memory and the save is tried again");
+    }
+  };
+  saver_ = std::make_unique<FileSaver>(file_, formatLeaderboard(entries_), true, std::move(report),
+                                       FileSaverOptions{.synchronous = options.synchronous,
+                                                        .ops = &ops_,
+                                                        .retry = options.retry,
+                                                        .finishWait = options.finishWait});
+}
+
+Leaderboard::~Leaderboard() { finishSaving(); }
+
+void Leaderboard::finishSaving() {
+  const std::optional<UnsavedContent> unsaved = saver_->finish();
+  if (!unsaved) return;
+  // The scores that are not in the file, so that the player knows what the board forgets.
+  const std::vector<LeaderboardEntry> onDisk =
+      parseLeaderboard(unsaved->onDisk.value_or("")).entries;
+  std::string lost;
+  std::size_t named = 0;
+  for (const LeaderboardEntry& entry : parseLeaderboard(unsaved->wanted).entries) {
+    if (std::find(onDisk.begin(), onDisk.end(), entry) != onDisk.end()) continue;
+    if (named++ == kLeaderboardSize) {
+      lost += ", ...";
+      break;
+    }
+    if (!lost.empty()) lost += ", ";
+    lost += printableLine(entry.id) + " " + std::to_string(entry.score);
   }
+  sink_("leaderboard could not be saved in " + file_.parent_path().string() + " before the end (" +
+        unsaved->problem + ")" +
+        (lost.empty() ? std::string() : "; these scores are lost: " + lost));
 }
 
 bool Leaderboard::submit(std::string_view id, int score) {
@@ -50,8 +90,11 @@ bool Leaderboard::submit(std::string_view id, int score) {
           std::to_string(score) + " is not kept");
     return false;
   }
-  if (!insert({std::string(id), score, formatLocalDate(now_())})) return false;
-  save();
+  if (!insert({std::string(id), score, formatLocalDate(now_())})) {
+    saver_->retryIfDue();
+    return false;
+  }
+  saver_->save(formatLeaderboard(entries_));
   return true;
 }
 
@@ -87,24 +130,6 @@ std::vector<LeaderboardEntry> Leaderboard::best(std::string_view id) const {
     if (entry.id == id) board.push_back(entry);
   }
   return board;
-}
-
-void Leaderboard::save() {
-  const DurableWriteResult result = writeFileDurably(ops_, file_, formatLeaderboard(entries_));
-  if (result.ok()) {
-    failing_ = false;
-    return;
-  }
-  if (failing_) return;  // already told during this streak of failures
-  failing_ = true;
-  const std::string dir = file_.parent_path().string();
-  if (result.replaced) {
-    sink_("leaderboard was saved in " + dir + ", but not made durable: " + result.problem +
-          "; a power loss now could undo the latest score");
-  } else {
-    sink_("leaderboard could not be saved in " + dir + ": " + result.problem +
-          "; the scores are kept for this session");
-  }
 }
 
 }  // namespace ro::bridge

@@ -1,12 +1,33 @@
 #include "ro/file_store.h"
 
-#include "durable_save.h"
-#include "path_text.h"
 #include "progress_loader.h"
 #include "ro/stderr_line.h"
-#include "save_worker.h"
 
 namespace ro {
+namespace {
+
+constexpr std::size_t kMaxNamedChanges = 12;
+
+// The values the player would lose, as KEY=VALUE, so that they could be put back by hand.
+std::string lostChanges(const UnsavedContent& unsaved) {
+  const ProgressValues wanted = parseProgress(unsaved.wanted).values;
+  const ProgressValues onDisk = parseProgress(unsaved.onDisk.value_or("")).values;
+  std::string out;
+  std::size_t named = 0;
+  for (const auto& [key, value] : wanted) {
+    const auto it = onDisk.find(key);
+    if (it != onDisk.end() && it->second == value) continue;
+    if (named++ == kMaxNamedChanges) {
+      out += ", ...";
+      break;
+    }
+    if (!out.empty()) out += ", ";
+    out += key + "=" + std::to_string(value);
+  }
+  return out;
+}
+
+}  // namespace
 
 FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
     : dir_(dataDir.string()),
@@ -16,19 +37,28 @@ FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
   LoadResult loaded = loadProgress(ops_, dir_, std::string(kProgressFileName));
   values_ = std::move(loaded.values);
   if (!loaded.message.empty()) sink_(loaded.message);
-  if (!options.synchronous) {
-    worker_ = std::make_unique<SaveWorker>([this](const std::string& text) { save(text); });
-  }
-  // The damaged file has just been moved aside; write the good part back now, or a session
-  // that changes nothing would leave no file at all.
-  lastHandedOver_ = formatProgress(values_);
-  if (loaded.keptAside) handOver(lastHandedOver_);
+
+  // Told from the writer thread in the background mode: it copies what it needs.
+  auto report = [sink = sink_, dir = dir_](const DurableWriteResult& result) {
+    if (result.replaced) {
+      sink("progress was saved in " + dir + ", but not made durable: " + result.problem +
+           "; a power loss now could undo the latest change");
+    } else {
+      sink("progress could not be saved in " + dir + ": " + result.problem +
+           "; play goes on, progress is kept in memory and the save is tried again");
+    }
+  };
+  // A damaged file has just been moved aside; its good part is written back at once, or a
+  // session that changes nothing would leave no file at all.
+  saver_ = std::make_unique<FileSaver>(filePath_, formatProgress(values_), !loaded.keptAside,
+                                       std::move(report),
+                                       FileSaverOptions{.synchronous = options.synchronous,
+                                                        .ops = &ops_,
+                                                        .retry = options.retry,
+                                                        .finishWait = options.finishWait});
 }
 
-FileStore::~FileStore() {
-  // The writer uses the members below, so it must finish first.
-  worker_.reset();
-}
+FileStore::~FileStore() { finishSaving(); }
 
 int FileStore::getInt(std::string_view key) {
   auto it = values_.find(key);
@@ -53,41 +83,24 @@ void FileStore::setInt(std::string_view key, int value) {
 }
 
 void FileStore::flush() {
-  if (!dirty_) return;
-  dirty_ = false;
-  // Values changed and changed back since the last hand-over are no change either.
-  std::string text = formatProgress(values_);
-  if (text != lastHandedOver_) handOver(std::move(text));
-}
-
-void FileStore::handOver(std::string text) {
-  lastHandedOver_ = text;
-  if (worker_) {
-    worker_->submit(std::move(text));
-  } else {
-    save(text);
-  }
-}
-
-void FileStore::waitIdle() {
-  if (worker_) worker_->waitIdle();
-}
-
-void FileStore::save(std::string_view text) {
-  const SaveResult result = saveDurably(ops_, dir_, std::string(kProgressFileName), text);
-  if (result.ok()) {
-    failing_ = false;
+  if (!dirty_) {
+    saver_->retryIfDue();
     return;
   }
-  if (failing_) return;  // already told during this streak of failures
-  failing_ = true;
-  if (result.replaced()) {
-    sink_("progress was saved in " + dir_ + ", but the folder could not be synced (" +
-          errorText(result.error) + "); a power loss now could undo the latest change");
-  } else {
-    sink_("progress could not be saved in " + dir_ + ": " + errorText(result.error) + " (while " +
-          std::string(describe(result.failedAt)) + "); play goes on, progress is kept in memory");
-  }
+  dirty_ = false;
+  // Values changed and changed back since the last save are no change: the saver compares.
+  saver_->save(formatProgress(values_));
+}
+
+void FileStore::waitIdle() { saver_->waitIdle(); }
+
+void FileStore::finishSaving() {
+  if (dirty_) flush();
+  const std::optional<UnsavedContent> unsaved = saver_->finish();
+  if (!unsaved) return;
+  const std::string lost = lostChanges(*unsaved);
+  sink_("progress could not be saved in " + dir_ + " before the end (" + unsaved->problem + ")" +
+        (lost.empty() ? std::string() : "; these changes are lost: " + lost));
 }
 
 }  // namespace ro

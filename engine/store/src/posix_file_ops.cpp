@@ -81,8 +81,10 @@ class PosixFileOps final : public FileOps {
 }  // namespace
 
 FileOps& posixFileOps() {
-  static PosixFileOps ops;
-  return ops;
+  // Never destroyed: a writer left on a disk that stopped answering may come back to it while
+  // the process is already ending.
+  static PosixFileOps* const ops = new PosixFileOps;
+  return *ops;
 }
 
 }  // namespace ro

@@ -15,7 +15,7 @@ class DesktopBridgeTest : public ::testing::Test {
   DesktopBridgeOptions options(std::string id = "orchard-total-score") {
     return {.dataDir = dir.path(),
             .leaderboardId = std::move(id),
-            .leaderboard = {.sink = messages.sink()}};
+            .leaderboard = {.synchronous = true, .sink = messages.sink()}};
   }
   testing::TempDir dir;
   testing::Messages messages;

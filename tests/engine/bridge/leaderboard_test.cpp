@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "bridge_test_support.h"
 #include "ro/instrumented_file_ops.h"
@@ -20,7 +22,8 @@ constexpr std::time_t kMarch5 = 1709647650;  // 2024-03-05 14:07:30 UTC
 class LeaderboardTest : public ::testing::Test {
  protected:
   LeaderboardOptions options(FileOps* ops = nullptr) {
-    return {.ops = ops, .sink = messages.sink(), .now = [this] { return now; }};
+    return {
+        .synchronous = true, .ops = ops, .sink = messages.sink(), .now = [this] { return now; }};
   }
   std::vector<int> scores(const Leaderboard& board, std::string_view id) {
     std::vector<int> out;
@@ -216,6 +219,66 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, LeaderboardSaveFaultTest,
                                            SaveFault{"Close", FileCall::kClose, EIO},
                                            SaveFault{"Rename", FileCall::kRename, EACCES}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A failed save is not forgotten: a later submission that changes nothing retries it, and so
+// does the end, which names the scores it still could not write.
+TEST_F(LeaderboardTest, AFailedSaveIsRetriedAndTheEndNamesWhatIsLost) {
+  InstrumentedFileOps ops;
+  {
+    LeaderboardOptions retryAtOnce = options(&ops);
+    retryAtOnce.retry = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    Leaderboard board(dir.path(), retryAtOnce);
+    ops.failNext(FileCall::kWrite, ENOSPC);
+    EXPECT_TRUE(board.submit("orchard", 20));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_FALSE(board.submit("orchard", 20));  // nothing new, but the save is made now
+    EXPECT_EQ(readFile(file()), "orchard\t20\t2024-03-05 14:07\n");
+  }
+  EXPECT_EQ(messages.lines.size(), 1u);
+
+  messages.lines.clear();
+  {
+    Leaderboard board(dir.path(), options(&ops));
+    ops.failNext(FileCall::kRename, EIO);
+    EXPECT_TRUE(board.submit("orchard", 25));
+  }  // the end's last try goes through
+  EXPECT_EQ(readFile(file()), "orchard\t25\t2024-03-05 14:07\norchard\t20\t2024-03-05 14:07\n");
+
+  messages.lines.clear();
+  {
+    Leaderboard board(dir.path(), options(&ops));
+    ops.failAlways(FileCall::kWrite, ENOSPC);
+    board.submit("orchard", 30);
+    board.submit("weekly", 2);
+  }
+  ops.clearFaults();
+  ASSERT_EQ(messages.lines.size(), 2u);
+  EXPECT_NE(messages.lines[1].find("before the end"), std::string::npos) << messages.lines[1];
+  EXPECT_NE(messages.lines[1].find("these scores are lost: orchard 30, weekly 2"),
+            std::string::npos)
+      << messages.lines[1];
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"leaderboard.txt"});
+}
+
+// In the game the writer works in the background and retries by itself once the disk has room.
+TEST_F(LeaderboardTest, TheBackgroundWriterRetriesWithoutAnotherSubmission) {
+  InstrumentedFileOps ops;
+  LeaderboardOptions background = options(&ops);
+  background.synchronous = false;
+  background.retry = {std::chrono::milliseconds(10), std::chrono::milliseconds(40)};
+  Leaderboard board(dir.path(), background);
+  ops.failAlways(FileCall::kWrite, ENOSPC);
+  board.submit("orchard", 44);
+  board.waitIdle();
+  EXPECT_FALSE(std::filesystem::exists(file()));
+  ops.clearFaults();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(file()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  board.waitIdle();
+  EXPECT_EQ(readFile(file()), "orchard\t44\t2024-03-05 14:07\n");
+}
 
 TEST_F(LeaderboardTest, AFolderThatCannotBeSyncedKeepsTheNewFileAndSaysSo) {
   InstrumentedFileOps ops;

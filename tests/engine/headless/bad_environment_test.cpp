@@ -172,7 +172,7 @@ TEST_F(EnvironmentTest, NoAudioDevicePlaysOnSilentlyAfterOneLine) {
 
 // The data folder's permissions only bind an unprivileged user; as root the test runs the game
 // as "nobody" when the machine allows it.
-TEST_F(EnvironmentTest, UnwritableDataFolderPlaysOnAfterOneLine) {
+TEST_F(EnvironmentTest, UnwritableDataFolderPlaysOnAndTellsWhatIsLostAtTheEnd) {
   std::vector<std::string> prefix;
   if (::geteuid() == 0) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root without setpriv";
@@ -191,9 +191,17 @@ TEST_F(EnvironmentTest, UnwritableDataFolderPlaysOnAfterOneLine) {
                                   "RO_MAX_FRAMES=30", "ASAN_OPTIONS=detect_leaks=0"});
   fs::permissions(data(), fs::perms::owner_all);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  EXPECT_TRUE(r.err.starts_with("robo-orchard: ")) << r.err;
-  EXPECT_NE(r.err.find(data().string()), std::string::npos) << r.err;
+  // The first failed save, and at the end what could still not be written.
+  std::istringstream lines(r.err);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 2u) << r.err;
+  for (const std::string& line : said) {
+    EXPECT_TRUE(line.starts_with("robo-orchard: progress could not be saved in " + data().string()))
+        << line;
+  }
+  EXPECT_NE(said[1].find("these changes are lost: GAMELEVEL=1, TRY=1"), std::string::npos)
+      << said[1];
   EXPECT_FALSE(fs::exists(data() / "progress.txt"));
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::readFile;
 using testing::writeFile;
 
@@ -167,6 +168,55 @@ TEST_F(BackgroundWriterTest, WriterFailureIsReportedThroughTheSinkOnce) {
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(dir.names().empty());
   EXPECT_EQ(store->getInt("TRY"), 3);
+}
+
+// The disk fills during a clear and has room again a moment later: the writer retries by itself,
+// so the clear and the best score reach the file though the game never changes a value again.
+TEST_F(BackgroundWriterTest, ADiskThatFillsAndEmptiesDuringAClearGetsTheClearWithoutAnotherChange) {
+  FileStore store(dir.path(), {.ops = &counted, .sink = log.sink(), .retry = {10ms, 40ms}});
+  store.setInt("TRY", 3);
+  store.flush();
+  store.waitIdle();
+  counted.failAlways(FileCall::kWrite, ENOSPC);
+  store.setInt("LV1CLEAR", 1);
+  store.setInt("TRY", 0);
+  store.flush();
+  store.setInt("NHIGH_SCORE", 5);
+  store.flush();
+  store.waitIdle();
+  EXPECT_EQ(readFile(file()), "TRY=3\n");
+
+  counted.clearFaults();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (readFile(file()) != "LV1CLEAR=1\nNHIGH_SCORE=5\nTRY=0\n" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(readFile(file()), "LV1CLEAR=1\nNHIGH_SCORE=5\nTRY=0\n");
+  EXPECT_THAT(dir.names(), ElementsAre("progress.txt"));
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// A disk that stops answering in the middle of a save cannot hold the game's end for ever: the
+// end waits its bounded time, says the save had not finished, and returns.
+TEST_F(BackgroundWriterTest, TheEndWaitsABoundedTimeForASaveStuckOnTheDisk) {
+  // The writer is left behind on the disk, so what it uses must outlive the test, and the
+  // process's end too: it may still be finishing that save while the process ends.
+  static auto& stuck = *new GatedOps(*new InstrumentedFileOps);
+  auto store = std::make_unique<FileStore>(
+      dir.path(), FileStoreOptions{.ops = &stuck, .sink = log.sink(), .finishWait = 100ms});
+  stuck.hold();
+  store->setInt("LV3CLEAR", 1);
+  store->flush();
+  stuck.waitUntilHeld();
+
+  auto ended = std::async(std::launch::async, [&] { store.reset(); });
+  const bool returned = ended.wait_for(10s) == std::future_status::ready;
+  stuck.release();
+  ASSERT_TRUE(returned) << "the end waited for the disk";
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], HasSubstr("had not finished the save after 100 ms"));
+  EXPECT_THAT(log.lines()[0], HasSubstr("LV3CLEAR=1"));
 }
 
 TEST_F(BackgroundWriterTest, DamagedFileIsWrittenBackCleanEvenIfNothingChanges) {

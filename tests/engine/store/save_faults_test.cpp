@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -25,9 +26,14 @@ std::string errorText(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
+using namespace std::chrono_literals;
+
 class SaveFaultTest : public ::testing::Test {
  protected:
-  FileStoreOptions options() { return {.synchronous = true, .ops = &ops, .sink = log.sink()}; }
+  // By default a failed save waits an hour for its retry, so only a change or the end retries.
+  FileStoreOptions options(RetryPolicy retry = {1h, 1h}) {
+    return {.synchronous = true, .ops = &ops, .sink = log.sink(), .retry = retry};
+  }
   std::filesystem::path file() const { return dir / kProgressFileName; }
 
   testing::TempDir dir;
@@ -47,9 +53,10 @@ struct FaultCase {
 
 class SaveFaultCases : public SaveFaultTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(SaveFaultCases, ReportsOnceKeepsPlayingAndRecovers) {
+TEST_P(SaveFaultCases, ReportsOnceKeepsPlayingAndRetriesUntilSaved) {
   const FaultCase& c = GetParam();
-  FileStore store(dir.path(), options());
+  // No pause: the very next flush retries.
+  FileStore store(dir.path(), options({0ms, 0ms}));
   store.setInt("TRY", 1);
   store.flush();
   ops.limitWriteChunk(c.writeChunk);
@@ -70,7 +77,12 @@ TEST_P(SaveFaultCases, ReportsOnceKeepsPlayingAndRecovers) {
   EXPECT_THAT(dir.names(), ElementsAre("progress.txt"));
   EXPECT_EQ(store.getInt("TRY"), 2);
 
-  // The menu keeps writing the same value every frame: no retry, no new message.
+  // The menu's next flush changes nothing, yet the failed save is tried again and goes through;
+  // the flushes after it do no I/O. (The failed save used to be taken as handed over for good.)
+  store.setInt("TRY", 2);
+  store.flush();
+  EXPECT_EQ(readFile(file()), "TRY=2\n");
+  EXPECT_THAT(dir.names(), ElementsAre("progress.txt"));
   ops.resetCounts();
   for (int frame = 0; frame < 60; ++frame) {
     store.setInt("TRY", 2);
@@ -123,6 +135,57 @@ TEST_F(SaveFaultTest, LongFailureStreakRetriesOnEveryRealChangeButSpeaksOnce) {
   store.setInt("TRY", 7);
   store.flush();
   EXPECT_EQ(readFile(file()), "TRY=7\n");
+}
+
+// The menu flushes sixty times a second: while the disk stays full, its flushes wait for the
+// retry's pause rather than try (and fail) every frame, but a real change is tried at once.
+TEST_F(SaveFaultTest, FlushesWithNothingNewWaitForTheRetrysPause) {
+  FileStore store(dir.path(), options());
+  store.setInt("TRY", 1);
+  store.flush();
+  ops.failAlways(FileCall::kWrite, ENOSPC);
+  store.setInt("LV1CLEAR", 1);
+  store.flush();
+  ops.resetCounts();
+  for (int frame = 0; frame < 60; ++frame) store.flush();
+  EXPECT_EQ(ops.totalCount(), 0);
+  store.setInt("NHIGH_SCORE", 4);
+  store.flush();
+  EXPECT_EQ(ops.count(FileCall::kWrite), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// A save that failed is made at the end, when the disk has room again by then; when it still
+// cannot be made, one line says what the player loses, as KEY=VALUE.
+TEST_F(SaveFaultTest, TheEndMakesTheFailedSaveOrNamesWhatIsLost) {
+  {
+    FileStore store(dir.path(), options());
+    store.setInt("TRY", 1);
+    store.flush();
+    ops.failNext(FileCall::kWrite, ENOSPC);
+    store.setInt("LV1CLEAR", 1);
+    store.flush();
+    EXPECT_EQ(readFile(file()), "TRY=1\n");
+  }
+  EXPECT_EQ(readFile(file()), "LV1CLEAR=1\nTRY=1\n");
+  EXPECT_EQ(log.lines().size(), 1u);
+
+  log.clear();
+  {
+    FileStore store(dir.path(), options());
+    ops.failAlways(FileCall::kWrite, ENOSPC);
+    store.setInt("LV2CLEAR", 1);
+    store.setInt("NHIGH_SCORE2", 3);
+    store.setInt("TRY", 1);  // unchanged: not lost
+    store.flush();
+  }
+  EXPECT_EQ(readFile(file()), "LV1CLEAR=1\nTRY=1\n");
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_THAT(log.lines()[1], HasSubstr("before the end"));
+  EXPECT_THAT(log.lines()[1], HasSubstr(errorText(ENOSPC)));
+  EXPECT_THAT(log.lines()[1], HasSubstr("these changes are lost: LV2CLEAR=1, NHIGH_SCORE2=3"));
+  EXPECT_THAT(log.lines()[1], ::testing::Not(HasSubstr("TRY")));
+  EXPECT_THAT(dir.names(), ElementsAre("progress.txt"));
 }
 
 TEST_F(SaveFaultTest, ShortWritesStillProduceTheWholeFile) {

@@ -2,6 +2,7 @@
 // small text file, "progress.txt", in the data folder.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "ro/file_ops.h"
+#include "ro/file_saver.h"
 #include "ro/progress_format.h"
 #include "ro/services.h"
 
@@ -27,18 +29,20 @@ struct FileStoreOptions {
   FileOps* ops = nullptr;
   // Empty means writeStderrLine.
   MessageSink sink = {};
+  // When a failed save is tried again, and how long the end waits for one in flight.
+  RetryPolicy retry = {};
+  std::chrono::milliseconds finishWait{3000};
 };
 
-class SaveWorker;
-
 // Opening reads the file; a damaged one is kept aside under a new name and its good lines are
-// kept. flush() saves only when a value really changed, and then atomically and durably; a
-// failed save is reported once and play goes on with the values in memory. getInt, setInt and
-// flush belong to one thread (the game's).
+// kept. flush() saves only when a value really changed, and then atomically and durably. A save
+// that fails is told once per streak, play goes on with the values in memory, and the save is
+// tried again (ro/file_saver.h) until it goes through; whatever is still unsaved when the store
+// finishes is told in one line. getInt, setInt and flush belong to one thread (the game's).
 class FileStore final : public KeyValueStore {
  public:
   explicit FileStore(std::filesystem::path dataDir, FileStoreOptions options = {});
-  // Finishes the pending save.
+  // finishSaving().
   ~FileStore() override;
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
@@ -47,28 +51,29 @@ class FileStore final : public KeyValueStore {
   // A key that is not an ASCII identifier could not be written back; it is refused with a
   // message and reads 0.
   void setInt(std::string_view key, int value) override;
+  // Does no I/O when nothing changed, unless a failed save is due for its retry (synchronous
+  // mode; the background writer retries by itself).
   void flush() override;
 
   // Blocks until every flush so far is saved or has failed. Immediate in synchronous mode.
   void waitIdle();
+  // The end of the session: the last save is made (waiting a bounded time for one in flight)
+  // and, if some change could still not be written, one line names what is lost. Later flushes
+  // save nothing. Safe to call more than once.
+  void finishSaving();
 
   // Every key held, in key order.
   const ProgressValues& values() const { return values_; }
   const std::filesystem::path& filePath() const { return filePath_; }
 
  private:
-  void handOver(std::string text);
-  void save(std::string_view text);
-
   std::string dir_;
   std::filesystem::path filePath_;
   FileOps& ops_;
   MessageSink sink_;
   ProgressValues values_;
   bool dirty_ = false;
-  std::string lastHandedOver_;
-  bool failing_ = false;  // touched only by whoever saves: the writer, or flush() when synchronous
-  std::unique_ptr<SaveWorker> worker_;
+  std::unique_ptr<FileSaver> saver_;
 };
 
 }  // namespace ro

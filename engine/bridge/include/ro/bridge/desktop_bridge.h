@@ -57,6 +57,8 @@ class DesktopBridge final : public Bridge {
   bool leaderboardOpen() const { return leaderboardOpen_; }
   void closeLeaderboard() { leaderboardOpen_ = false; }
   const Leaderboard& leaderboard() const { return leaderboard_; }
+  // The leaderboard's last save, before the process must end (Leaderboard::finishSaving).
+  void finishSaving() { leaderboard_.finishSaving(); }
 
  private:
   Leaderboard leaderboard_;
