@@ -1,9 +1,10 @@
 #include "ro/bridge/leaderboard.h"
 
 #include <algorithm>
+#include <tuple>
 
-#include "ro/durable_file.h"
 #include "ro/progress_format.h"
+#include "ro/saved_file.h"
 #include "ro/stderr_line.h"
 
 namespace ro::bridge {
@@ -19,6 +20,27 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+// The boards as the file keeps them, whatever the order of the lines: each id's ten best
+// distinct totals, each with the earliest date it was reached. One sort and one pass, where
+// inserting line by line took minutes for a file of many boards.
+std::vector<LeaderboardEntry> bestOfEachBoard(std::vector<LeaderboardEntry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.id, b.score, a.date) < std::tie(b.id, a.score, b.date);
+  });
+  std::vector<LeaderboardEntry> boards;
+  std::size_t onBoard = 0;
+  for (LeaderboardEntry& entry : entries) {
+    if (boards.empty() || boards.back().id != entry.id) {
+      onBoard = 0;
+    } else if (boards.back().score == entry.score || onBoard == kLeaderboardSize) {
+      continue;  // a repeat, reached later; or below the board's tenth
+    }
+    ++onBoard;
+    boards.push_back(std::move(entry));
+  }
+  return boards;
+}
+
 }  // namespace
 
 Leaderboard::Leaderboard(std::filesystem::path dataDir, LeaderboardOptions options)
@@ -26,21 +48,20 @@ Leaderboard::Leaderboard(std::filesystem::path dataDir, LeaderboardOptions optio
       ops_(options.ops != nullptr ? *options.ops : posixFileOps()),
       sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)),
       now_(options.now ? std::move(options.now) : [] { return std::time(nullptr); }) {
-  removeStaleTempFiles(ops_, file_);
-  const FileReadResult read = readWholeFile(ops_, file_);
-  if (!read.ok()) {
-    sink_("leaderboard file " + file_.string() + " could not be read (" + read.problem +
-          "); the leaderboards start empty");
-  } else {
-    ParsedLeaderboard parsed = parseLeaderboard(read.bytes);
-    for (LeaderboardEntry& entry : parsed.entries) insert(std::move(entry));
-    if (parsed.badLineCount > 0) {
-      sink_("leaderboard file " + file_.string() + " had " +
-            plural(parsed.badLineCount, "bad line", "bad lines") + " (line " +
-            std::to_string(parsed.firstBadLine) + ": \"" + printableLine(parsed.firstBadText) +
-            "\"); kept " + plural(entries_.size(), "score", "scores") +
-            "; the bad lines are dropped at the next save");
-    }
+  const OpenedSavedFile opened =
+      openSavedFile(ops_, file_, kLeaderboardFileMaxBytes,
+                    [&](std::string_view text) -> std::optional<std::string> {
+                      ParsedLeaderboard parsed = parseLeaderboard(text);
+                      entries_ = bestOfEachBoard(std::move(parsed.entries));
+                      if (parsed.badLineCount == 0) return std::nullopt;
+                      return "had " + plural(parsed.badLineCount, "bad line", "bad lines") +
+                             " (line " + std::to_string(parsed.firstBadLine) + ": \"" +
+                             printableLine(parsed.firstBadText) + "\")";
+                    });
+  if (!opened.problem.empty()) {
+    sink_("leaderboard file " + file_.string() + " " + opened.problem + "; " +
+          (opened.leaveAlone ? "" : "kept " + plural(entries_.size(), "score", "scores") + "; ") +
+          opened.fate);
   }
 
   // Told from the writer thread in the background mode: it copies what it needs.
@@ -53,11 +74,14 @@ Leaderboard::Leaderboard(std::filesystem::path dataDir, LeaderboardOptions optio
            "; the scores are kept in memory and the save is tried again");
     }
   };
-  saver_ = std::make_unique<FileSaver>(file_, formatLeaderboard(entries_), true, std::move(report),
+  // A damaged file has just been moved aside: its good lines are written back at once.
+  saver_ = std::make_unique<FileSaver>(file_, formatLeaderboard(entries_), !opened.keptAside,
+                                       std::move(report),
                                        FileSaverOptions{.synchronous = options.synchronous,
                                                         .ops = &ops_,
                                                         .retry = options.retry,
                                                         .finishWait = options.finishWait});
+  if (opened.leaveAlone) saver_->leaveFileAlone(*opened.leaveAlone);
 }
 
 Leaderboard::~Leaderboard() { finishSaving(); }
@@ -98,8 +122,8 @@ bool Leaderboard::submit(std::string_view id, int score) {
   return true;
 }
 
-// Also normalises what a hand-edited file holds: repeats keep their earliest date, a board
-// keeps its best ten.
+// Repeats keep their earliest date, a board keeps its best ten (as bestOfEachBoard does for a
+// whole file).
 bool Leaderboard::insert(LeaderboardEntry entry) {
   auto same = std::find_if(entries_.begin(), entries_.end(), [&](const LeaderboardEntry& e) {
     return e.id == entry.id && e.score == entry.score;

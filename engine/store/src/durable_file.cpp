@@ -1,8 +1,11 @@
 #include "ro/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <vector>
 
 #include "durable_save.h"
@@ -15,6 +18,19 @@ namespace {
 std::string folderOf(const std::filesystem::path& file) {
   const std::string dir = file.parent_path().string();
   return dir.empty() ? std::string(".") : dir;
+}
+
+std::string whatItIs(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a file";
+  if (S_ISFIFO(mode)) return "is a named pipe (FIFO), not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  return "is not a regular file";
+}
+
+std::string tooLarge(std::uintmax_t size, std::size_t maxBytes, bool atLeast) {
+  return "is " + std::string(atLeast ? "over " : "") + std::to_string(size) +
+         " bytes, more than the " + std::to_string(maxBytes) + " it may hold";
 }
 
 }  // namespace
@@ -31,26 +47,102 @@ DurableWriteResult writeFileDurably(FileOps& ops, const std::filesystem::path& f
   return result;
 }
 
-FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file) {
+FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file,
+                             std::size_t maxBytes) {
   FileReadResult result;
-  const int fd = ops.open(file.string(), O_RDONLY, 0);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) result.problem = errorText(errno);
+  auto fail = [&](ReadOutcome outcome, std::string problem) {
+    result.bytes.clear();
+    result.outcome = outcome;
+    result.problem = std::move(problem);
     return result;
+  };
+  // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for ever.
+  const int fd = ops.open(file.string(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      result.outcome = ReadOutcome::kAbsent;
+      return result;
+    }
+    // What a socket (or a device without its driver) answers.
+    if (errno == ENXIO) return fail(ReadOutcome::kNotAFile, "is not a regular file");
+    return fail(ReadOutcome::kUnreadable, errorText(errno));
   }
-  char buffer[4096];
+  struct stat info {};
+  if (ops.fstat(fd, info) < 0) {
+    const int error = errno;
+    ops.close(fd);
+    return fail(ReadOutcome::kUnreadable, errorText(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ops.close(fd);
+    return fail(ReadOutcome::kNotAFile, whatItIs(info.st_mode));
+  }
+  const auto size = static_cast<std::uintmax_t>(info.st_size);
+  if (size > maxBytes) {
+    ops.close(fd);
+    return fail(ReadOutcome::kTooLarge, tooLarge(size, maxBytes, false));
+  }
+  // One byte past the limit tells a file that is too large after all.
+  const std::size_t cap =
+      maxBytes == std::numeric_limits<std::size_t>::max() ? maxBytes : maxBytes + 1;
+  // A byte more than fstat said, to see a file that grew in the meantime.
+  result.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size + 1, cap)));
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = ops.read(fd, buffer, sizeof buffer);
+    if (filled == result.bytes.size()) {
+      if (filled >= cap) break;
+      result.bytes.resize(std::min(cap, filled * 2 + 4096));
+    }
+    const ssize_t n = ops.read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
     if (n < 0) {
-      result.problem = errorText(errno);
-      result.bytes.clear();
-      break;
+      const int error = errno;
+      ops.close(fd);
+      return fail(ReadOutcome::kUnreadable, errorText(error));
     }
     if (n == 0) break;
-    result.bytes.append(buffer, static_cast<size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
   ops.close(fd);
+  if (filled > maxBytes) return fail(ReadOutcome::kTooLarge, tooLarge(maxBytes, maxBytes, true));
+  result.bytes.resize(filled);
   return result;
+}
+
+KeptAside keepFileAside(FileOps& ops, const std::filesystem::path& file) {
+  const std::string dir = folderOf(file);
+  const std::string fileName = file.filename().string();
+  const std::string prefix = fileName + ".bad-";
+  std::vector<std::string> names;
+  if (ops.listDir(dir, names) < 0) names.clear();
+  unsigned next = 1;
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix)) continue;
+    unsigned n = 0;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    if (auto [ptr, ec] = std::from_chars(first, last, n); ec == std::errc{} && n >= next) {
+      next = n + 1;
+    }
+  }
+  // The O_EXCL placeholder claims the name before the rename lands on it.
+  KeptAside kept;
+  for (int attempt = 0; attempt < 1000; ++attempt, ++next) {
+    kept.path = joinPath(dir, prefix + std::to_string(next));
+    const int fd = ops.open(kept.path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      kept.problem = errorText(errno);
+      return kept;
+    }
+    ops.close(fd);
+    if (ops.rename(joinPath(dir, fileName), kept.path) < 0) {
+      kept.problem = errorText(errno);
+      ops.unlink(kept.path);
+    }
+    return kept;
+  }
+  kept.problem = errorText(EEXIST);
+  return kept;
 }
 
 void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file) {

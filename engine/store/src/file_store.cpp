@@ -34,7 +34,7 @@ FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
       filePath_(dataDir / kProgressFileName),
       ops_(options.ops != nullptr ? *options.ops : posixFileOps()),
       sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)) {
-  LoadResult loaded = loadProgress(ops_, dir_, std::string(kProgressFileName));
+  LoadResult loaded = loadProgress(ops_, filePath_, kProgressFileMaxBytes);
   values_ = std::move(loaded.values);
   if (!loaded.message.empty()) sink_(loaded.message);
 
@@ -56,6 +56,7 @@ FileStore::FileStore(std::filesystem::path dataDir, FileStoreOptions options)
                                                         .ops = &ops_,
                                                         .retry = options.retry,
                                                         .finishWait = options.finishWait});
+  if (loaded.leaveAlone) saver_->leaveFileAlone(*loaded.leaveAlone);
 }
 
 FileStore::~FileStore() { finishSaving(); }

@@ -129,4 +129,8 @@ int InstrumentedFileOps::listDir(const std::string& path, std::vector<std::strin
   return unlessStaged(enter(FileCall::kListDir), [&] { return inner_.listDir(path, names); });
 }
 
+int InstrumentedFileOps::fstat(int fd, struct stat& info) {
+  return unlessStaged(enter(FileCall::kStat), [&] { return inner_.fstat(fd, info); });
+}
+
 }  // namespace ro

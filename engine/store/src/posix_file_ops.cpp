@@ -76,6 +76,8 @@ class PosixFileOps final : public FileOps {
     errno = savedErrno;
     return savedErrno == 0 ? 0 : -1;
   }
+
+  int fstat(int fd, struct stat& info) override { return ::fstat(fd, &info); }
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "ro/bridge/leaderboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "bridge_test_support.h"
@@ -98,13 +102,14 @@ TEST_F(LeaderboardTest, TheSameTotalAgainKeepsTheDateItWasFirstReached) {
   EXPECT_EQ(board.best("orchard")[0].date, "2024-03-05 14:07");
 }
 
-TEST_F(LeaderboardTest, MalformedLinesAreDroppedWithOneMessageAndTheGoodOnesKept) {
-  writeFile(file(),
-            "orchard\t20\t2024-01-01 10:00\n"
-            "orchard\tlots\t2024-01-01 10:00\n"
-            "orchard\t10\t2024-01-01 09:00\n"
-            "\x01\x02 binary junk\n"
-            "weekly\t3\t2024-02-30 25:00\n");
+TEST_F(LeaderboardTest, ADamagedFileIsKeptAsideAndItsGoodLinesWrittenBack) {
+  const std::string damaged =
+      "orchard\t20\t2024-01-01 10:00\n"
+      "orchard\tlots\t2024-01-01 10:00\n"
+      "orchard\t10\t2024-01-01 09:00\n"
+      "\x01\x02 binary junk\n"
+      "weekly\t3\t2024-02-30 25:00\n";
+  writeFile(file(), damaged);
   Leaderboard board(dir.path(), options());
   EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{20, 10}));
   ASSERT_EQ(messages.lines.size(), 1u);
@@ -113,12 +118,54 @@ TEST_F(LeaderboardTest, MalformedLinesAreDroppedWithOneMessageAndTheGoodOnesKept
   EXPECT_NE(line.find("3 bad lines"), std::string::npos) << line;
   EXPECT_NE(line.find("line 2"), std::string::npos) << line;
   EXPECT_NE(line.find("kept 2 scores"), std::string::npos) << line;
+  EXPECT_NE(line.find("the original is kept as " + (dir / "leaderboard.txt.bad-1").string()),
+            std::string::npos)
+      << line;
+  // As the progress file: the original aside, untouched, and the good lines back at once.
+  EXPECT_EQ(readFile(dir / "leaderboard.txt.bad-1"), damaged);
+  EXPECT_EQ(readFile(file()), "orchard\t20\t2024-01-01 10:00\norchard\t10\t2024-01-01 09:00\n");
 
   board.submit("orchard", 15);
   EXPECT_EQ(readFile(file()),
             "orchard\t20\t2024-01-01 10:00\n"
             "orchard\t15\t2024-03-05 14:07\n"
             "orchard\t10\t2024-01-01 09:00\n");
+  EXPECT_EQ(readFile(dir / "leaderboard.txt.bad-1"), damaged);
+}
+
+// A file saved by a Windows editor: read as the game's own. Its mark used to make a board of its
+// own ("\xef\xbb\xbforchard"), hiding the best score of the real one.
+TEST_F(LeaderboardTest, AFileWithCrlfLineEndsAndAByteOrderMarkKeepsItsBoards) {
+  writeFile(file(),
+            "\xef\xbb\xbforchard\t30\t2024-03-01 10:00\r\n"
+            "orchard\t12\t2024-03-02 10:00\r\n"
+            "weekly\t4\t2024-03-03 10:00\r\n");
+  Leaderboard board(dir.path(), options());
+  EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{30, 12}));
+  EXPECT_EQ(scores(board, "weekly"), (std::vector<int>{4}));
+  EXPECT_EQ(board.entries().size(), 3u);
+  EXPECT_TRUE(messages.lines.empty()) << messages.lines.front();
+  board.submit("weekly", 5);
+  EXPECT_EQ(readFile(file()),
+            "orchard\t30\t2024-03-01 10:00\n"
+            "orchard\t12\t2024-03-02 10:00\n"
+            "weekly\t5\t2024-03-05 14:07\n"
+            "weekly\t4\t2024-03-03 10:00\n");
+}
+
+TEST_F(LeaderboardTest, AFileJustPastTheSizeLimitIsKeptAsideUnreadAndABoardStartsAfresh) {
+  std::string text = "orchard\t30\t2024-03-01 10:00\n";
+  text.append(kLeaderboardFileMaxBytes + 1 - text.size(), '#');
+  writeFile(file(), text);
+  Leaderboard board(dir.path(), options());
+  EXPECT_TRUE(board.entries().empty());
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("more than the " + std::to_string(kLeaderboardFileMaxBytes)),
+            std::string::npos)
+      << messages.lines[0];
+  EXPECT_EQ(readFile(dir / "leaderboard.txt.bad-1"), text);
+  board.submit("orchard", 7);
+  EXPECT_EQ(readFile(file()), "orchard\t7\t2024-03-05 14:07\n");
 }
 
 TEST_F(LeaderboardTest, AHandEditedFileIsNormalisedOnRead) {
@@ -137,14 +184,99 @@ TEST_F(LeaderboardTest, AHandEditedFileIsNormalisedOnRead) {
   EXPECT_EQ(repeats.best("orchard")[0].date, "2024-01-01 00:00");
 }
 
-TEST_F(LeaderboardTest, AnUnreadableFileIsToldOnceAndTheBoardsStartEmpty) {
-  writeFile(file(), "orchard\t20\t2024-01-01 10:00\n");
+// Boards interleaved and out of order, as a file merged by hand might be: each keeps its own
+// ten best, read in one sort where each line used to be inserted one by one.
+TEST_F(LeaderboardTest, InterleavedBoardsEachKeepTheirBestTen) {
+  std::string text;
+  for (int score = 0; score < 15; ++score) {
+    for (const char* id : {"weekly", "orchard", "daily"}) {
+      text += std::string(id) + "\t" + std::to_string((score * 7) % 15) + "\t2024-01-03 00:00\n";
+    }
+  }
+  writeFile(file(), text);
+  Leaderboard board(dir.path(), options());
+  const std::vector<int> best = {14, 13, 12, 11, 10, 9, 8, 7, 6, 5};
+  for (const char* id : {"daily", "orchard", "weekly"}) EXPECT_EQ(scores(board, id), best) << id;
+  EXPECT_EQ(board.entries().front().id, "daily");
+  EXPECT_EQ(board.entries().back().id, "weekly");
+}
+
+// Mode 000 does not stop root from reading, so the hook stands in for it here; the real binary
+// meets a real mode-000 file as an unprivileged user in the command-line tests.
+TEST_F(LeaderboardTest, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
+  const std::string fourScores =
+      "orchard\t20\t2024-01-01 10:00\norchard\t10\t2024-01-01 09:00\n"
+      "weekly\t3\t2024-02-01 10:00\nweekly\t2\t2024-02-01 09:00\n";
+  writeFile(file(), fourScores);
   InstrumentedFileOps ops;
-  ops.failNext(FileCall::kRead, EIO);
+  ops.failNext(FileCall::kOpen, EACCES);
   Leaderboard board(dir.path(), options(&ops));
   EXPECT_TRUE(board.best("orchard").empty());
   ASSERT_EQ(messages.lines.size(), 1u);
   EXPECT_NE(messages.lines[0].find("could not be read"), std::string::npos) << messages.lines[0];
+  EXPECT_NE(messages.lines[0].find("kept as"), std::string::npos) << messages.lines[0];
+
+  // The next submission used to replace the four scores of two boards with its one line.
+  board.submit("orchard", 5);
+  EXPECT_EQ(readFile(dir / "leaderboard.txt.bad-1"), fourScores);
+  EXPECT_EQ(readFile(file()), "orchard\t5\t2024-03-05 14:07\n");
+}
+
+TEST_F(LeaderboardTest, AnUnreadableFileThatCannotBeKeptAsideIsLeftAsItIs) {
+  writeFile(file(), "orchard\t20\t2024-01-01 10:00\n");
+  InstrumentedFileOps ops;
+  ops.failNext(FileCall::kRead, EIO);
+  ops.failNext(FileCall::kRename, EACCES);
+  {
+    Leaderboard board(dir.path(), options(&ops));
+    ASSERT_EQ(messages.lines.size(), 1u);
+    EXPECT_NE(messages.lines[0].find("left as it is"), std::string::npos) << messages.lines[0];
+    EXPECT_TRUE(board.submit("orchard", 5));
+    EXPECT_EQ(scores(board, "orchard"), (std::vector<int>{5}));
+  }
+  EXPECT_EQ(readFile(file()), "orchard\t20\t2024-01-01 10:00\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"leaderboard.txt"});
+  ASSERT_EQ(messages.lines.size(), 2u);
+  EXPECT_NE(messages.lines[1].find("these scores are lost: orchard 5"), std::string::npos)
+      << messages.lines[1];
+}
+
+// A folder or a named pipe in the file's place: never opened for reading (a pipe used to hold
+// the start for good), never replaced.
+TEST_F(LeaderboardTest, WhatIsNotAFileIsLeftAloneWithoutWaitingOnIt) {
+  for (const bool pipe : {true, false}) {
+    TempDir place;
+    const auto path = place / kLeaderboardFileName;
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    messages.lines.clear();
+    std::promise<void> done;
+    auto opened = done.get_future();
+    std::thread opener([&] {
+      {
+        Leaderboard board(place.path(), options());
+        board.submit("orchard", 9);
+      }
+      done.set_value();
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "the leaderboard waited on " << path;
+    }
+    opener.join();
+    ASSERT_EQ(messages.lines.size(), 2u) << path;
+    EXPECT_NE(messages.lines[0].find(pipe ? "named pipe" : "folder"), std::string::npos)
+        << messages.lines[0];
+    EXPECT_NE(messages.lines[1].find("these scores are lost: orchard 9"), std::string::npos)
+        << messages.lines[1];
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(),
+              pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_EQ(place.names(), std::vector<std::string>{"leaderboard.txt"});
+  }
 }
 
 TEST_F(LeaderboardTest, OpeningRemovesTemporaryFilesAKilledSaveLeft) {

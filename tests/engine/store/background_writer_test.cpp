@@ -71,6 +71,7 @@ class GatedOps final : public FileOps {
   int listDir(const std::string& path, std::vector<std::string>& names) override {
     return inner_.listDir(path, names);
   }
+  int fstat(int fd, struct stat& info) override { return inner_.fstat(fd, info); }
 
  private:
   FileOps& inner_;

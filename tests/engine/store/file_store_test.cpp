@@ -147,6 +147,13 @@ TEST_F(FileStoreTest, OpeningRemovesTempFilesOfAKilledSaveAndNothingElse) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+std::string repeated(std::string_view line, std::size_t times) {
+  std::string text;
+  text.reserve(line.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += line;
+  return text;
+}
+
 struct BadFileCase {
   const char* name;
   std::string content;
@@ -218,6 +225,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"LV1CLEAR", 1}, {"SOUND", 1}},
                     false},
         BadFileCase{"crlfWithABadLine", "LV1CLEAR=1\r\nLV2CLEAR\r\n", {{"LV1CLEAR", 1}}, true},
+        // Far above any real save; junk past it is not read (it used to be loaded whole, and a
+        // 200 MB file took the game down with bad_alloc).
+        BadFileCase{"justPastTheSizeLimit",
+                    "TRY=5\n" + std::string(kProgressFileMaxBytes - 5, '#'),
+                    {},
+                    true},
+        BadFileCase{"atTheSizeLimit",
+                    repeated("SOUND=1\n", kProgressFileMaxBytes / 8),
+                    {{"SOUND", 1}},
+                    false},
         BadFileCase{"lastLineWithoutNewline", "SOUND=1\nTRY=2", {{"SOUND", 1}, {"TRY", 2}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,7 +3,10 @@
 // leaves the old or the new bytes and no temporary file survives a failure.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,16 +27,42 @@ struct DurableWriteResult {
 DurableWriteResult writeFileDurably(FileOps& ops, const std::filesystem::path& file,
                                     std::string_view bytes);
 
+enum class ReadOutcome {
+  kRead,
+  kAbsent,      // no such file: reads as empty
+  kUnreadable,  // it exists but reading failed (permissions, I/O error)
+  kNotAFile,    // a folder, a named pipe, a socket or a device: never opened for reading
+  kTooLarge,    // more bytes than the reader allows: not read at all
+};
+
 struct FileReadResult {
   std::string bytes;
-  // Empty when the file was read or does not exist (an absent file reads as empty).
+  // Empty when the file was read or does not exist (an absent file reads as empty); otherwise
+  // why not: "Permission denied", "is a folder, not a file", "is 2000000 bytes, more than …".
   std::string problem;
+  ReadOutcome outcome = ReadOutcome::kRead;
   bool ok() const { return problem.empty(); }
 };
 
-FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file);
+// Never waits: the file is opened without blocking and anything but a regular file is refused
+// unread, so a named pipe in its place cannot hold the game. A file above `maxBytes` is refused
+// before it is read, so a huge one cannot exhaust the memory.
+FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file,
+                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
-// Temporary files that a save of `file` killed half-way left behind; call before the first save.
+struct KeptAside {
+  std::string path;     // where the file now is, "<file>.bad-<n>"
+  std::string problem;  // why it could not be moved; empty when it was
+  bool ok() const { return problem.empty(); }
+};
+
+// Moves a damaged or unreadable file out of the way under the next free "<file>.bad-<n>" (a
+// number above every kept file already there, so none is ever replaced), without reading it.
+KeptAside keepFileAside(FileOps& ops, const std::filesystem::path& file);
+
+// Temporary files that a killed save of `file` left behind; call before the first save. A
+// temporary file of a process that is still running (another game saving into the same
+// folder, another store of this process) is left to it.
 void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file);
 
 }  // namespace ro

@@ -2,6 +2,7 @@
 // make any of them fail. Every call follows the POSIX convention: -1 and errno on failure.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,9 +20,10 @@ enum class FileCall {
   kUnlink,
   kMkdir,
   kFsyncDir,
-  kListDir
+  kListDir,
+  kStat
 };
-inline constexpr int kFileCallCount = 10;
+inline constexpr int kFileCallCount = 11;
 
 class FileOps {
  public:
@@ -38,6 +40,8 @@ class FileOps {
   virtual int fsyncDir(const std::string& path) = 0;
   // Names in the folder, without "." and "..".
   virtual int listDir(const std::string& path, std::vector<std::string>& names) = 0;
+  // What an open descriptor is (a regular file, a folder, a pipe …) and its size.
+  virtual int fstat(int fd, struct stat& info) = 0;
 };
 
 // The real file system. Stateless, so one instance serves every store and thread.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,9 @@
 namespace ro {
 
 inline constexpr std::string_view kProgressFileName = "progress.txt";
+// A full save is well under a kilobyte; a file past this size was not written by the game and is
+// kept aside unread, so that junk cannot exhaust the memory or slow every later save.
+inline constexpr std::size_t kProgressFileMaxBytes = 1 << 20;
 
 // Receives one line per event worth telling the user (a damaged file, a failed save). In the
 // background mode it is called from the writer thread, so it must be safe to call from there.
@@ -34,11 +38,13 @@ struct FileStoreOptions {
   std::chrono::milliseconds finishWait{3000};
 };
 
-// Opening reads the file; a damaged one is kept aside under a new name and its good lines are
-// kept. flush() saves only when a value really changed, and then atomically and durably. A save
-// that fails is told once per streak, play goes on with the values in memory, and the save is
-// tried again (ro/file_saver.h) until it goes through; whatever is still unsaved when the store
-// finishes is told in one line. getInt, setInt and flush belong to one thread (the game's).
+// Opening reads the file (ro/saved_file.h); a damaged, unreadable or oversized one is kept aside
+// under a new name, with its good lines kept, and what is not a file at all is left alone with
+// nothing saved this session. flush() saves only when a value really changed, and then atomically
+// and durably. A save that fails is told once per streak, play goes on with the values in memory,
+// and the save is tried again (ro/file_saver.h) until it goes through; whatever is still unsaved
+// when the store finishes is told in one line. getInt, setInt and flush belong to one thread (the
+// game's).
 class FileStore final : public KeyValueStore {
  public:
   explicit FileStore(std::filesystem::path dataDir, FileStoreOptions options = {});

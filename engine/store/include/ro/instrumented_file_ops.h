@@ -38,6 +38,7 @@ class InstrumentedFileOps final : public FileOps {
   int mkdir(const std::string& path, mode_t mode) override;
   int fsyncDir(const std::string& path) override;
   int listDir(const std::string& path, std::vector<std::string>& names) override;
+  int fstat(int fd, struct stat& info) override;
 
  private:
   struct Fault {

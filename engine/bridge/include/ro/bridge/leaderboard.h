@@ -20,6 +20,9 @@ namespace ro::bridge {
 
 inline constexpr std::string_view kLeaderboardFileName = "leaderboard.txt";
 inline constexpr std::size_t kLeaderboardSize = 10;
+// Ten totals of a board are a few hundred bytes; a file past this size was not written by the
+// game and is kept aside unread.
+inline constexpr std::size_t kLeaderboardFileMaxBytes = 1 << 20;
 
 struct LeaderboardOptions {
   // Save inside submit() instead of on a background writer.
@@ -35,7 +38,9 @@ struct LeaderboardOptions {
   std::chrono::milliseconds finishWait{3000};
 };
 
-// Opening reads the file: malformed lines are dropped with one message, the good ones kept.
+// Opening reads the file (ro/saved_file.h): a damaged, unreadable or oversized file is kept aside
+// as "leaderboard.txt.bad-N" with one message and its good lines kept; what is not a file at all
+// is left alone, with nothing saved this session.
 // A total already on a board adds nothing and keeps the date it was first reached; a total
 // below a full board's tenth is not kept. Every change is saved at once, durably, with one
 // message per streak of failed saves; the scores stay in memory either way and a failed save is
