@@ -1,7 +1,9 @@
 #include "ro/durable_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +33,22 @@ std::string whatItIs(mode_t mode) {
 std::string tooLarge(std::uintmax_t size, std::size_t maxBytes, bool atLeast) {
   return "is " + std::string(atLeast ? "over " : "") + std::to_string(size) +
          " bytes, more than the " + std::to_string(maxBytes) + " it may hold";
+}
+
+// Whether the temporary file named by `rest` ("<pid>-<n>" after the prefix) may belong to a save
+// in flight: one of a process that still runs (a process of another user answers EPERM), or one
+// this process made (another store of it may be saving into the same folder). A number this
+// process never made is a leftover of an earlier process with the same id.
+bool mayBeInFlight(std::string_view rest) {
+  pid_t pid = 0;
+  unsigned number = 0;
+  const char* last = rest.data() + rest.size();
+  const auto [dash, pidError] = std::from_chars(rest.data(), last, pid);
+  if (pidError != std::errc{} || dash == last || *dash != '-' || pid <= 0) return false;
+  const auto [end, numberError] = std::from_chars(dash + 1, last, number);
+  if (numberError != std::errc{} || end != last) return false;
+  if (pid == ::getpid()) return madeTempNumber(number);
+  return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -151,7 +169,11 @@ void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file) {
   if (ops.listDir(dir, names) < 0) return;
   const std::string prefix = tempFilePrefix(file.filename().string());
   for (const std::string& name : names) {
-    if (name.starts_with(prefix)) ops.unlink(joinPath(dir, name));
+    if (!name.starts_with(prefix)) continue;
+    // Removing a live save's file made its rename fail with "No such file or directory".
+    if (!mayBeInFlight(std::string_view(name).substr(prefix.size()))) {
+      ops.unlink(joinPath(dir, name));
+    }
   }
 }
 

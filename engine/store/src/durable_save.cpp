@@ -35,11 +35,13 @@ struct TempFile {
   std::string path;
 };
 
+// Numbers of this process's temporary files, counting up from 1.
+std::atomic<unsigned> sequence{0};
+
 // O_EXCL makes the name ours alone; a clash (a leftover of this pid from an earlier life) just
 // moves on to the next number.
 SaveResult createTemp(FileOps& ops, const std::string& dir, const std::string& fileName,
                       TempFile& temp) {
-  static std::atomic<unsigned> sequence{0};
   const std::string prefix =
       joinPath(dir, tempFilePrefix(fileName)) + std::to_string(::getpid()) + "-";
   bool createdFolder = false;
@@ -96,6 +98,8 @@ std::string_view describe(SaveStep step) {
 }
 
 std::string tempFilePrefix(std::string_view fileName) { return std::string(fileName) + ".tmp-"; }
+
+bool madeTempNumber(unsigned number) { return number >= 1 && number <= sequence.load(); }
 
 SaveResult saveDurably(FileOps& ops, const std::string& dir, const std::string& fileName,
                        std::string_view text) {

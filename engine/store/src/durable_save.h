@@ -34,6 +34,8 @@ std::string_view describe(SaveStep step);
 
 // Temporary files are named "<fileName>.tmp-<pid>-<n>"; anything with this prefix is ours.
 std::string tempFilePrefix(std::string_view fileName);
+// Whether this process has made a temporary file with this number (of any file name).
+bool madeTempNumber(unsigned number);
 
 // Creates the folder (and its parents) when it is missing. Leaves no temporary file behind on
 // any failure.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bridge_test_support.h"
+#include "dead_process.h"
 #include "ro/instrumented_file_ops.h"
 
 namespace ro::bridge {
@@ -280,10 +281,11 @@ TEST_F(LeaderboardTest, WhatIsNotAFileIsLeftAloneWithoutWaitingOnIt) {
 }
 
 TEST_F(LeaderboardTest, OpeningRemovesTemporaryFilesAKilledSaveLeft) {
-  writeFile(dir / "leaderboard.txt.tmp-999-1", "orchard\t1\t2024-01-01 10:00\n");
-  writeFile(dir / "progress.txt.tmp-999-1", "TRY=1\n");  // the store's, not ours
+  const std::string gone = std::to_string(ro::test::deadProcessId());
+  writeFile(dir / ("leaderboard.txt.tmp-" + gone + "-1"), "orchard\t1\t2024-01-01 10:00\n");
+  writeFile(dir / ("progress.txt.tmp-" + gone + "-1"), "TRY=1\n");  // the store's, not ours
   Leaderboard board(dir.path(), options());
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"progress.txt.tmp-999-1"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"progress.txt.tmp-" + gone + "-1"});
 }
 
 TEST_F(LeaderboardTest, AnIdThatCannotBeStoredIsRefusedWithAMessage) {

@@ -2,12 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <ostream>
 
+#include "dead_process.h"
 #include "ro/instrumented_file_ops.h"
 #include "store_test_support.h"
 
@@ -135,9 +139,11 @@ TEST_F(FileStoreTest, OpeningAnEmptyFolderCreatesNothingUntilASave) {
 }
 
 TEST_F(FileStoreTest, OpeningRemovesTempFilesOfAKilledSaveAndNothingElse) {
+  const std::string gone = std::to_string(ro::test::deadProcessId());
   writeFile(file(), "TRY=2\n");
-  writeFile(dir / "progress.txt.tmp-4242-7", "TRY=3\nNHIG");
-  writeFile(dir / "progress.txt.tmp-1-1", "");
+  writeFile(dir / ("progress.txt.tmp-" + gone + "-7"), "TRY=3\nNHIG");
+  writeFile(dir / ("progress.txt.tmp-" + gone + "-8"), "");
+  writeFile(dir / "progress.txt.tmp-junk", "");
   writeFile(dir / "progress.txt.bad-1", "kept");
   writeFile(dir / "notes.txt", "mine");
 
@@ -145,6 +151,39 @@ TEST_F(FileStoreTest, OpeningRemovesTempFilesOfAKilledSaveAndNothingElse) {
   EXPECT_EQ(store.getInt("TRY"), 2);
   EXPECT_THAT(dir.names(), ElementsAre("notes.txt", "progress.txt", "progress.txt.bad-1"));
   EXPECT_TRUE(log.lines().empty());
+}
+
+// Another game saving into the folder has its temporary file there for a moment; removing it
+// made that save fail ("No such file or directory (while replacing the old file)").
+TEST_F(FileStoreTest, OpeningLeavesTheTempFilesOfRunningProcessesAlone) {
+  const pid_t sleeper = ::fork();
+  ASSERT_GE(sleeper, 0);
+  if (sleeper == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  {
+    testing::TempDir elsewhere;  // so that this process has made a temporary file, number 1
+    FileStore saving(elsewhere.path(), options());
+    saving.setInt("TRY", 1);
+    saving.flush();
+  }
+  const std::string other = "progress.txt.tmp-" + std::to_string(sleeper) + "-1";
+  const std::string ours = "progress.txt.tmp-" + std::to_string(::getpid()) + "-1";
+  // Our process id, but a number it never made: left by an earlier process with the same id.
+  const std::string earlierLife = "progress.txt.tmp-" + std::to_string(::getpid()) + "-4000000000";
+  writeFile(dir / other, "TRY=3\n");
+  writeFile(dir / ours, "TRY=4\n");
+  writeFile(dir / earlierLife, "TRY=5\n");
+  {
+    FileStore store(dir.path(), options());
+    EXPECT_THAT(dir.names(), ::testing::UnorderedElementsAre(other, ours));
+  }
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
+  // Once it is gone, its file is a leftover like any other.
+  FileStore again(dir.path(), options());
+  EXPECT_THAT(dir.names(), ElementsAre(ours));
 }
 
 std::string repeated(std::string_view line, std::size_t times) {
