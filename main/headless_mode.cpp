@@ -34,18 +34,18 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
   }
 
   // Headless runs read only the images' headers, but labels need the font.
-  const auto dataDir = checkBeforeStart(options, assets, [] {
+  const auto dataFolder = checkBeforeStart(options, assets, [] {
     return DeepCheck([](const std::filesystem::path& root,
                         const game::AssetEntry& entry) -> std::optional<std::string> {
       if (entry.kind != game::AssetKind::Font) return std::nullopt;
       return sdl::checkFont(root, entry.path);
     });
   });
-  if (!dataDir) return 1;
+  if (!dataFolder) return 1;
 
   std::ios::sync_with_stdio(false);
   headless::HeadlessPlatform platform(
-      {.assets = assets, .dataDir = *dataDir, .clock = options.clock}, std::cout);
+      {.assets = assets, .dataDir = dataFolder->path, .clock = options.clock}, std::cout);
   if (platform.error()) return 1;  // told on stderr
   platform.engine().images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) platform.engine().setSetting(key, value);

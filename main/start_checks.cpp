@@ -8,9 +8,9 @@
 
 namespace ro::app {
 
-std::optional<std::filesystem::path> checkBeforeStart(const Options& options,
-                                                      const std::filesystem::path& assets,
-                                                      const std::function<DeepCheck()>& deepCheck) {
+std::optional<DataFolder> checkBeforeStart(const Options& options,
+                                           const std::filesystem::path& assets,
+                                           const std::function<DeepCheck()>& deepCheck) {
   {
     // Decoders only: the check comes before any device is opened.
     sdl::SdlContext decoders;
@@ -22,8 +22,31 @@ std::optional<std::filesystem::path> checkBeforeStart(const Options& options,
   }
   std::string error;
   auto dataDir = prepareDataDir(options.dataDir, error);
-  if (!dataDir) complain(error);
-  return dataDir;
+  if (!dataDir) {
+    complain(error);
+    return std::nullopt;
+  }
+  return claimDataFolder(*dataDir);
+}
+
+std::optional<DataFolder> claimDataFolder(
+    const std::filesystem::path& dir,
+    const std::function<void(const std::string&)>& alsoTellTaken) {
+  // Two games on one folder would each save over the other's progress.
+  DataFolderLock lock(dir);
+  if (lock.takenByAnother()) {
+    const std::string line =
+        "the data folder " + dir.string() + " is in use by another Robo Orchard" +
+        (lock.holder() ? " (process " + std::to_string(*lock.holder()) + ")" : std::string()) +
+        "; close that game first, or start this one with another --data-dir";
+    complain(line);
+    if (alsoTellTaken) alsoTellTaken(line);
+    return std::nullopt;
+  }
+  if (!lock.problem().empty()) {
+    complain(lock.problem() + "; a second game started on this data folder would not be stopped");
+  }
+  return DataFolder{dir, std::move(lock)};
 }
 
 }  // namespace ro::app

@@ -1,20 +1,34 @@
 // The checks both modes make before anything starts: every file of the game (decoded as far as
-// the mode needs) and the data folder.
+// the mode needs) and the data folder, which this game then owns until it ends.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "asset_check.h"
 #include "options.h"
+#include "ro/data_folder_lock.h"
 
 namespace ro::app {
 
-// The data folder, ready; or nothing once the problem is one line on stderr. `deepCheck` is
-// made while SDL's decoders are up, since making it may already decode.
-std::optional<std::filesystem::path> checkBeforeStart(const Options& options,
-                                                      const std::filesystem::path& assets,
-                                                      const std::function<DeepCheck()>& deepCheck);
+struct DataFolder {
+  std::filesystem::path path;
+  DataFolderLock lock;  // keep it for as long as the game runs
+};
+
+// The data folder, ready and locked for this game; or nothing once the problem is one line on
+// stderr. `deepCheck` is made while SDL's decoders are up, since making it may already decode.
+std::optional<DataFolder> checkBeforeStart(const Options& options,
+                                           const std::filesystem::path& assets,
+                                           const std::function<DeepCheck()>& deepCheck);
+
+// Locks a folder that is ready for this game, before anything reads or writes in it; nothing
+// when another game holds it, which is told in one line (and also to `alsoTellTaken`: the
+// window shows it).
+std::optional<DataFolder> claimDataFolder(
+    const std::filesystem::path& dir,
+    const std::function<void(const std::string&)>& alsoTellTaken = {});
 
 }  // namespace ro::app

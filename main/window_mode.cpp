@@ -1,4 +1,5 @@
 // The window: SDL video, sound and input at a fixed 60 ticks a second.
+#include <SDL2/SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "ro/sdl/text_measurer.h"
 #include "ro/sdl/texture_cache.h"
 #include "ro/stderr_line.h"
+#include "start_checks.h"
 #include "stderr_log.h"
 #include "window_memory.h"
 
@@ -92,6 +94,18 @@ class ImageDecodes {
   std::vector<sdl::ImageToCheck> images_;
   std::vector<sdl::CheckedImage> results_;
 };
+
+// A player who starts the game from a desktop menu sees no stderr: where there is a display to
+// show it on, the line is put in a box as well.
+void showOnScreen(const std::string& line) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  const char* name = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = name != nullptr ? name : "";
+  if (driver != "offscreen" && driver != "dummy") {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Robo Orchard", line.c_str(), nullptr);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 }  // namespace
 
 int runWindow(const Options& options, const std::filesystem::path& assets,
@@ -134,16 +148,18 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     complain(dataDirProblem);
     return 1;
   }
+  const auto dataFolder = claimDataFolder(*dataDir, showOnScreen);
+  if (!dataFolder) return 1;
   decodes.handOver(window.drawer().textures());
   // Where the game was last closed; moved there while still hidden, so nothing jumps.
   const auto placement = recallWindow(*dataDir);
   if (placement) window.place(*placement);
   window.show();
 
-  FileStore store(*dataDir);
+  FileStore store(dataFolder->path);
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
-  bridge::DesktopBridge bridge({.dataDir = *dataDir});
+  bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
   sdl::SystemClock clock;
   StderrLog log;
 
