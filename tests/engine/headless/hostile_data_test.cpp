@@ -126,5 +126,164 @@ TEST_F(DataFolderTest, TwoGamesOnOneFolderLeaveTheFirstGamesProgressWhole) {
   EXPECT_NE(progress().find("LV5CLEAR=1\n"), std::string::npos) << progress();
 }
 
+// A file in the data folder, as other editors or an attacker may leave it. `said` holds a part
+// of each line the game must write on stderr, in order ("{data}" is the data folder).
+struct HostileFile {
+  const char* name;
+  std::function<void(const fs::path& data)> make;
+  std::vector<std::string> said;
+  std::function<void(const fs::path& data)> check;  // what is on disk once the game has ended
+  bool unprivileged = false;  // run as "nobody", for whom file modes bind (root reads mode 000)
+  friend void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileFileTest : public DataFolderTest, public ::testing::WithParamInterface<HostileFile> {};
+
+// The window plays level 1 for 30 frames, which saves GAMELEVEL and TRY; a start that waits on
+// a file is stopped after a minute (it used to wait for ever on a named pipe).
+TEST_P(HostileFileTest, NothingHangsAndEverySavedValueIsOnDisk) {
+  const HostileFile& c = GetParam();
+  std::vector<std::string> args = {"/usr/bin/timeout", "-s", "KILL", "60"};
+  if (c.unprivileged) {
+    if (::geteuid() == 0) {
+      if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root without setpriv";
+      args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                               "--clear-groups", "--"});
+      fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                          fs::perms::others_exec | fs::perms::group_read |
+                                          fs::perms::others_read);
+      ASSERT_EQ(::chown(data().c_str(), 65534, 65534), 0);
+    }
+  }
+  c.make(data());
+  const std::vector<std::string> game = window();
+  args.insert(args.end(), game.begin(), game.end());
+  std::vector<std::string> env = kWindowEnv;
+  env.push_back("RO_MAX_FRAMES=30");
+  const RunResult r = runProgram(args, scratch.path(), env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), c.said.size()) << r.err;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string part = c.said[i];
+    for (auto at = part.find("{data}"); at != std::string::npos; at = part.find("{data}")) {
+      part.replace(at, 6, data().string());
+    }
+    EXPECT_TRUE(lines[i].starts_with("robo-orchard: ")) << lines[i];
+    EXPECT_NE(lines[i].find(part), std::string::npos) << lines[i] << "\nshould say: " << part;
+  }
+  c.check(data());
+}
+
+void expectProgress(const fs::path& data, const std::string& text) {
+  EXPECT_EQ(readFile(data / "progress.txt"), text);
+}
+
+void expectType(const fs::path& file, fs::file_type type) {
+  EXPECT_EQ(fs::symlink_status(file).type(), type) << file;
+}
+
+std::string pastTheLimit(std::string start, std::size_t limit) {
+  start.append(limit + 1 - start.size(), '#');
+  return start;
+}
+
+const std::string kFourScores =
+    "orchard\t20\t2024-01-01 10:00\norchard\t10\t2024-01-01 09:00\n"
+    "weekly\t3\t2024-02-01 10:00\nweekly\t2\t2024-02-01 09:00\n";
+
+void unreadable(const fs::path& file, const std::string& text) {
+  overwrite(file, text);
+  fs::permissions(file, fs::perms::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFileTest,
+    ::testing::Values(
+        // Every line of it used to be rejected, and the player started from nothing.
+        HostileFile{"progress_with_crlf_line_ends",
+                    [](const fs::path& d) {
+                      overwrite(d / "progress.txt", "LV1CLEAR=1\r\nNHIGH_SCORE=4\r\n");
+                    },
+                    {},
+                    [](const fs::path& d) {
+                      expectProgress(d, "GAMELEVEL=1\nLV1CLEAR=1\nNHIGH_SCORE=4\nTRY=1\n");
+                    }},
+        HostileFile{"progress_with_a_byte_order_mark",
+                    [](const fs::path& d) {
+                      overwrite(d / "progress.txt", "\xef\xbb\xbfLV2CLEAR=1\nSOUND=1\n");
+                    },
+                    {},
+                    [](const fs::path& d) {
+                      expectProgress(d, "GAMELEVEL=1\nLV2CLEAR=1\nSOUND=1\nTRY=1\n");
+                    }},
+        HostileFile{"progress_that_is_a_named_pipe",
+                    [](const fs::path& d) { ::mkfifo((d / "progress.txt").c_str(), 0644); },
+                    {"progress file {data}/progress.txt is a named pipe (FIFO), not a file; it is "
+                     "left as it is",
+                     "these changes are lost: GAMELEVEL=1, TRY=1"},
+                    [](const fs::path& d) { expectType(d / "progress.txt", fs::file_type::fifo); }},
+        // It used to be announced as "will be replaced at the next save", then every save
+        // failed with "Is a directory".
+        HostileFile{
+            "progress_that_is_a_folder",
+            [](const fs::path& d) { fs::create_directory(d / "progress.txt"); },
+            {"progress file {data}/progress.txt is a folder, not a file; it is left as it is",
+             "these changes are lost: GAMELEVEL=1, TRY=1"},
+            [](const fs::path& d) { expectType(d / "progress.txt", fs::file_type::directory); }},
+        // 200 MB of junk lines used to grow to 5.4 GB and end in bad_alloc.
+        HostileFile{
+            "progress_just_past_its_size_limit",
+            [](const fs::path& d) {
+              overwrite(d / "progress.txt", pastTheLimit("LV1CLEAR=1\n", kProgressFileMaxBytes));
+            },
+            {"bytes, more than the " + std::to_string(kProgressFileMaxBytes) +
+             " it may hold; kept 0 values; the original is kept as {data}/progress.txt.bad-1"},
+            [](const fs::path& d) {
+              expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+              EXPECT_EQ(fs::file_size(d / "progress.txt.bad-1"), kProgressFileMaxBytes + 1);
+            }},
+        HostileFile{"leaderboard_that_is_a_named_pipe",
+                    [](const fs::path& d) { ::mkfifo((d / "leaderboard.txt").c_str(), 0644); },
+                    {"leaderboard file {data}/leaderboard.txt is a named pipe (FIFO), not a file"},
+                    [](const fs::path& d) {
+                      expectType(d / "leaderboard.txt", fs::file_type::fifo);
+                      expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+                    }},
+        // A million boards used to keep the window from opening for over six minutes.
+        HostileFile{"leaderboard_just_past_its_size_limit",
+                    [](const fs::path& d) {
+                      overwrite(d / "leaderboard.txt",
+                                pastTheLimit(kFourScores, bridge::kLeaderboardFileMaxBytes));
+                    },
+                    {"kept 0 scores; the original is kept as {data}/leaderboard.txt.bad-1"},
+                    [](const fs::path& d) {
+                      EXPECT_EQ(fs::file_size(d / "leaderboard.txt.bad-1"),
+                                bridge::kLeaderboardFileMaxBytes + 1);
+                    }},
+        // It used to be read as empty, and the next submission replaced its scores.
+        HostileFile{"leaderboard_that_cannot_be_read",
+                    [](const fs::path& d) { unreadable(d / "leaderboard.txt", kFourScores); },
+                    {"leaderboard file {data}/leaderboard.txt could not be read (Permission "
+                     "denied); kept 0 scores; the original is kept as "
+                     "{data}/leaderboard.txt.bad-1"},
+                    [](const fs::path& d) {
+                      fs::permissions(d / "leaderboard.txt.bad-1", fs::perms::owner_read);
+                      EXPECT_EQ(readFile(d / "leaderboard.txt.bad-1"), kFourScores);
+                      expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+                    },
+                    true},
+        HostileFile{"progress_that_cannot_be_read",
+                    [](const fs::path& d) { unreadable(d / "progress.txt", "LV1CLEAR=1\n"); },
+                    {"progress file {data}/progress.txt could not be read (Permission denied); "
+                     "kept 0 values; the original is kept as {data}/progress.txt.bad-1"},
+                    [](const fs::path& d) {
+                      fs::permissions(d / "progress.txt.bad-1", fs::perms::owner_read);
+                      EXPECT_EQ(readFile(d / "progress.txt.bad-1"), "LV1CLEAR=1\n");
+                      expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+                    },
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ro::headless::test
