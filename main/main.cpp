@@ -1,4 +1,5 @@
 // robo-orchard: the game in a window, or headless from a script for tests and bug reports.
+#include <csignal>
 #include <iostream>
 #include <variant>
 
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   using namespace ro::app;
   // Before anything can go wrong: every line for the player, the engine's too, carries it.
   ro::setStderrProgramName(kProgramName);
+  // Under a file-size limit (ulimit -f) the first save past it ended the game by SIGXFSZ, the
+  // change lost; ignored, that write fails with EFBIG, which the store tells and retries.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto parsed = parseOptions(argc, argv);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const Options& options = std::get<Options>(parsed);

@@ -126,6 +126,33 @@ TEST_F(DataFolderTest, TwoGamesOnOneFolderLeaveTheFirstGamesProgressWhole) {
   EXPECT_NE(progress().find("LV5CLEAR=1\n"), std::string::npos) << progress();
 }
 
+// Under `ulimit -f` the first save past the limit used to end the game by SIGXFSZ.
+TEST_F(DataFolderTest, AFileSizeLimitFailsTheSaveWithItsLinesInsteadOfEndingTheGame) {
+  if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+  std::string saved;
+  for (int key = 0; key < 200; ++key) saved += "KEPT_" + std::to_string(1000 + key) + "=1\n";
+  overwrite(data() / "progress.txt", saved);  // 2400 bytes: any save of it passes the limit
+  std::vector<std::string> args = {"/usr/bin/prlimit", "--fsize=1500", "--"};
+  const std::vector<std::string> game = window();
+  args.insert(args.end(), game.begin(), game.end());
+  std::vector<std::string> env = kWindowEnv;
+  env.push_back("RO_MAX_FRAMES=30");
+  const RunResult r = runProgram(args, scratch.path(), env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_EQ(lines[0], "robo-orchard: progress could not be saved in " + data().string() +
+                          ": File too large (while writing the temporary file); play goes on, "
+                          "progress is kept in memory and the save is tried again");
+  EXPECT_NE(lines[1].find("these changes are lost: GAMELEVEL=1, TRY=1"), std::string::npos)
+      << lines[1];
+  EXPECT_EQ(progress(), saved);
+  EXPECT_FALSE(fs::exists(data() / "progress.txt.bad-1"));
+  for (const auto& entry : fs::directory_iterator(data())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("progress.txt.tmp-")) << entry.path();
+  }
+}
+
 // A file in the data folder, as other editors or an attacker may leave it. `said` holds a part
 // of each line the game must write on stderr, in order ("{data}" is the data folder).
 struct HostileFile {
