@@ -23,6 +23,7 @@
 #include "ro/file_store.h"
 #include "ro/image.h"
 #include "ro/sdl/asset_check.h"
+#include "ro/sdl/display_loss.h"
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/sdl_context.h"
 #include "ro/sdl/sdl_sound.h"
@@ -160,6 +161,11 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
+  // Should the X server go away, the saves still finish before the process ends.
+  sdl::DisplayLossGuard displayLoss([&store, &bridge] {
+    store.finishSaving();
+    bridge.finishSaving();
+  });
   sdl::SystemClock clock;
   StderrLog log;
 

@@ -20,6 +20,7 @@
 #include "ro/file_store.h"
 #include "run_binary.h"
 #include "running_binary.h"
+#include "virtual_display.h"
 
 namespace ro::headless::test {
 namespace {
@@ -148,6 +149,30 @@ TEST_F(DataFolderTest, AFileSizeLimitFailsTheSaveWithItsLinesInsteadOfEndingTheG
       << lines[1];
   EXPECT_EQ(progress(), saved);
   EXPECT_FALSE(fs::exists(data() / "progress.txt.bad-1"));
+  for (const auto& entry : fs::directory_iterator(data())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("progress.txt.tmp-")) << entry.path();
+  }
+}
+
+// The X server goes away under the window: Xlib's own handler used to end the game from inside
+// the X library with its own two lines (and a save in flight lost; the SDL backend's tests hold
+// one there). The game ends with one line of its own, its progress on disk.
+TEST_F(DataFolderTest, LosingTheDisplayEndsTheGameWithOneLineAndItsProgressOnDisk) {
+  if (!ro::test::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  ro::test::VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  RunningBinary game(window(), scratch.path(),
+                     {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "RO_MAX_FRAMES=1800",
+                      "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(eventually([&] { return progress().find("TRY=1\n") != std::string::npos; }))
+      << progress();
+  display.kill();
+  const RunResult r = game.stop(0);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "robo-orchard: the display went away (the X server closed the connection); the game "
+            "ends\n");
+  EXPECT_EQ(progress(), "GAMELEVEL=1\nTRY=1\n");
   for (const auto& entry : fs::directory_iterator(data())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("progress.txt.tmp-")) << entry.path();
   }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "gated_file_ops.h"
 #include "ro/file_store.h"
 #include "ro/instrumented_file_ops.h"
 #include "store_test_support.h"
@@ -22,65 +23,6 @@ using ::testing::HasSubstr;
 using testing::readFile;
 using testing::writeFile;
 
-// Holds every fsync at a gate, so a test can keep the writer busy mid-save for as long as it
-// needs and know for sure that it is there.
-class GatedOps final : public FileOps {
- public:
-  explicit GatedOps(FileOps& inner) : inner_(inner) {}
-
-  void hold() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-  void release() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    changed_.notify_all();
-  }
-  void waitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_ > 0; });
-  }
-
-  int fsync(int fd) override {
-    {
-      std::unique_lock lock(mutex_);
-      ++held_;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-      --held_;
-    }
-    return inner_.fsync(fd);
-  }
-  int open(const std::string& path, int flags, mode_t mode) override {
-    return inner_.open(path, flags, mode);
-  }
-  ssize_t read(int fd, void* buffer, size_t size) override { return inner_.read(fd, buffer, size); }
-  ssize_t write(int fd, const void* buffer, size_t size) override {
-    return inner_.write(fd, buffer, size);
-  }
-  int close(int fd) override { return inner_.close(fd); }
-  int rename(const std::string& from, const std::string& to) override {
-    return inner_.rename(from, to);
-  }
-  int unlink(const std::string& path) override { return inner_.unlink(path); }
-  int mkdir(const std::string& path, mode_t mode) override { return inner_.mkdir(path, mode); }
-  int fsyncDir(const std::string& path) override { return inner_.fsyncDir(path); }
-  int listDir(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.listDir(path, names);
-  }
-  int fstat(int fd, struct stat& info) override { return inner_.fstat(fd, info); }
-
- private:
-  FileOps& inner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = true;
-  int held_ = 0;
-};
-
 class BackgroundWriterTest : public ::testing::Test {
  protected:
   std::unique_ptr<FileStore> openStore() {
@@ -92,7 +34,7 @@ class BackgroundWriterTest : public ::testing::Test {
   testing::TempDir dir;
   testing::MessageLog log;
   InstrumentedFileOps counted;
-  GatedOps gate{counted};
+  ro::test::GatedOps gate{counted};
 };
 
 TEST_F(BackgroundWriterTest, FlushReturnsWhileTheDiskIsBusyAndWaitIdleMakesTheFileCurrent) {
@@ -203,7 +145,7 @@ TEST_F(BackgroundWriterTest, ADiskThatFillsAndEmptiesDuringAClearGetsTheClearWit
 TEST_F(BackgroundWriterTest, TheEndWaitsABoundedTimeForASaveStuckOnTheDisk) {
   // The writer is left behind on the disk, so what it uses must outlive the test, and the
   // process's end too: it may still be finishing that save while the process ends.
-  static auto& stuck = *new GatedOps(*new InstrumentedFileOps);
+  static auto& stuck = *new ro::test::GatedOps(*new InstrumentedFileOps);
   auto store = std::make_unique<FileStore>(
       dir.path(), FileStoreOptions{.ops = &stuck, .sink = log.sink(), .finishWait = 100ms});
   stuck.hold();
