@@ -38,7 +38,9 @@ std::optional<sdl::WindowPlacement> parseWindowPlacement(std::string_view text) 
 }
 
 std::optional<sdl::WindowPlacement> recallWindow(const std::filesystem::path& dataDir) {
-  const FileReadResult read = readWholeFile(posixFileOps(), dataDir / kWindowFileName);
+  // Five short lines; anything much larger is not the game's and is passed over unread.
+  constexpr std::size_t kMostBytes = 4096;
+  const FileReadResult read = readWholeFile(posixFileOps(), dataDir / kWindowFileName, kMostBytes);
   if (!read.ok()) return std::nullopt;
   return parseWindowPlacement(read.bytes);
 }

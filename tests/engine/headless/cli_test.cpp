@@ -211,6 +211,7 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
     const char* before;  // window.txt before the run; null: none
     std::vector<std::string> more;
     std::string after;
+    std::uintmax_t size = 0;  // when set, the file is stretched to this size (sparse)
   } cases[] = {
       {nullptr, {}, firstStart},
       {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n",
@@ -226,6 +227,8 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
       {"fullscreen=0\nheight=0\nwidth=640\nx=30\ny=40\n", {}, firstStart},
       {"fullscreen=2\nheight=400\nwidth=640\nx=30\ny=40\n", {}, firstStart},
       {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\nextra=1\n", {}, firstStart},
+      // A sparse file of 64 GiB: read whole it would exhaust the memory before it was refused.
+      {"", {}, firstStart, std::uintmax_t{64} << 30},
   };
   const auto file = scratch.path() / "data" / "window.txt";
   for (const auto& c : cases) {
@@ -234,6 +237,7 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
     if (c.before) {
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << c.before;
+      if (c.size) std::filesystem::resize_file(file, c.size);
     }
     std::vector<std::string> args = {kData};
     args.insert(args.end(), c.more.begin(), c.more.end());
