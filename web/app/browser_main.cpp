@@ -70,6 +70,18 @@ ro::Key keyOf(int code) {
       return ro::Key::Enter;
     case 3:
       return ro::Key::Space;
+    case 5:
+      return ro::Key::Up;
+    case 6:
+      return ro::Key::Down;
+    case 7:
+      return ro::Key::Left;
+    case 8:
+      return ro::Key::Right;
+    case 9:
+      return ro::Key::Tab;
+    case 10:
+      return ro::Key::BackTab;
     default:
       return ro::Key::Other;
   }
@@ -90,9 +102,15 @@ EMSCRIPTEN_KEEPALIVE void ro_web_touch(int began, int id, float x, float y) {
   }
 }
 
-// 0 escape (and the platform's back), 1 backspace, 2 enter, 3 space, 4 any other.
+// 0 escape (and the platform's back), 1 backspace, 2 enter, 3 space, 4 any other, 5–8 the
+// arrows up, down, left, right, 9 tab, 10 shift+tab.
 EMSCRIPTEN_KEEPALIVE void ro_web_key(int code) {
   if (page) page->engine.stage().queueKeyReleased(keyOf(code));
+}
+
+// A key goes down (repeat: held, and the browser repeats it).
+EMSCRIPTEN_KEEPALIVE void ro_web_key_down(int code, int repeat) {
+  if (page) page->engine.stage().queueKeyPressed(keyOf(code), repeat != 0);
 }
 
 // A hidden page is the background, a visible one the foreground.

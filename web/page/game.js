@@ -165,18 +165,25 @@
   document.addEventListener('touchstart', (e) => e.preventDefault(), {passive: false});
   document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
   document.addEventListener('click', resumeAudio);
+  // The engine's key codes (browser_main.cpp): as on the desktop, Space and Up held are a held
+  // touch, the arrows and Tab move the buttons' focus, Enter and Space press the focused one.
+  const KEYS = {Escape: 0, GoBack: 0, BrowserBack: 0, Backspace: 1, Enter: 2, ' ': 3,
+    ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8, Tab: 9};
+  const keyCode = (e) => (e.key === 'Tab' && e.shiftKey ? 10 : e.key in KEYS ? KEYS[e.key] : 4);
   document.addEventListener('keydown', (e) => {
     resumeAudio();
-    if (e.key === 'Backspace') e.preventDefault();  // no leaving the page
-  });
-  const KEYS = {Escape: 0, GoBack: 0, BrowserBack: 0, Backspace: 1, Enter: 2, ' ': 3};
+    // No leaving the page, no scrolling it, no moving the browser's own focus.
+    if (e.key in KEYS && e.key !== 'Escape') e.preventDefault();
+    if (!module || !board.hidden) return;
+    module._ro_web_key_down(keyCode(e), e.repeat ? 1 : 0);
+  }, {passive: false});
   document.addEventListener('keyup', (e) => {
     if (!module) return;
     if (!board.hidden && KEYS[e.key] <= 1) {
       board.hidden = true;
       return;
     }
-    module._ro_web_key(e.key in KEYS ? KEYS[e.key] : 4);
+    module._ro_web_key(keyCode(e));
   });
   // A hidden page is the background: no ticks, no sound, input dropped, a held touch ends.
   function visibility(visible) {

@@ -152,3 +152,44 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
       server.close();
     }
   });
+
+// The keyboard plays in the browser as in the window: Space presses the menu's focused start
+// button, the arrows move the focus in the level select, Enter opens the level it is on, and
+// Space held in the level is the held touch that starts the course.
+test('the keyboard plays in the browser', {timeout: 120000}, async () => {
+  const server = await serve(site);
+  const {browser, close} = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+    const reach = async (tick) => {
+      await page.evaluate((t) => roboOrchard.holdAt(t), tick);
+      await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
+    };
+    const key = async (name, tick) => {
+      await reach(tick);
+      await page.keyboard.down(name);
+      await reach(tick + 1);
+      await page.keyboard.up(name);
+      await reach(tick + 2);
+    };
+    let tick = 450;  // the menu, after the loading screen and its fade
+    await key(' ', tick);
+    await reach(tick += 100);
+    assert.equal(await page.evaluate(() => roboOrchard.stored('NEW2')), 1, 'Space opened the level select');
+    await key('ArrowRight', tick);
+    await key('ArrowLeft', tick += 3);
+    await key('Enter', tick += 3);
+    await reach(tick += 200);
+    assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1, 'Enter opened level 1');
+    assert.equal(await page.evaluate(() => roboOrchard.stored('TRY')), 1);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+    server.close();
+  }
+});
