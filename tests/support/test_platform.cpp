@@ -53,9 +53,10 @@ void RecordingBridge::showLeaderboards() { rec_.add("bridge showLeaderboards"); 
 
 std::filesystem::path repoAssets() { return RO_TEST_ASSET_DIR; }
 
-TestPlatform::TestPlatform(std::filesystem::path assets)
-    : engine_(std::make_unique<Engine>(
-          std::move(assets), Services{sound, store, bridge, clock, log, text, display})) {}
+TestPlatform::TestPlatform(std::filesystem::path assets, FileShelf* shelf)
+    : engine_(std::make_unique<Engine>(std::move(assets),
+                                       Services{sound, store, bridge, clock, log, text, display,
+                                                shelf != nullptr ? shelf : &files})) {}
 
 void TestPlatform::ticks(int n) {
   for (int i = 0; i < n; ++i) engine_->stage().tick();

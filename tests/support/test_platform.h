@@ -12,6 +12,7 @@
 #include "ro/engine.h"
 #include "ro/null/estimated_text_measurer.h"
 #include "ro/null/fixed_clock.h"
+#include "ro/null/memory_shelf.h"
 #include "ro/null/memory_store.h"
 #include "ro/null/null_services.h"
 
@@ -78,10 +79,11 @@ class RecordingLog : public Log {
 
 std::filesystem::path repoAssets();
 
-// The recording services above and the shared quiet ones, wired into one Engine.
+// The recording services above and the shared quiet ones, wired into one Engine. The files the
+// game keeps go to `files`, or to the shelf given.
 class TestPlatform {
  public:
-  explicit TestPlatform(std::filesystem::path assets = repoAssets());
+  explicit TestPlatform(std::filesystem::path assets = repoAssets(), FileShelf* shelf = nullptr);
   Engine& engine() { return *engine_; }
   // Runs n fixed ticks.
   void ticks(int n);
@@ -94,6 +96,7 @@ class TestPlatform {
   RecordingLog log{rec};
   null::EstimatedTextMeasurer text;
   null::NullDisplay display;
+  null::MemoryShelf files;
 
  private:
   std::unique_ptr<Engine> engine_;

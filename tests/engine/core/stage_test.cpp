@@ -142,7 +142,7 @@ TEST_F(CoreTest, BackgroundStopsTicksAndTheFirstTickBackSeesNoTime) {
 }
 
 // A scene being replaced still animates and updates through its transition, but its timers
-// fire no more and nothing it does reaches the sound, the store or the bridge.
+// fire no more and nothing it does reaches the sound, the store, the bridge or the files.
 TEST_F(CoreTest, ALeavingSceneAnimatesButReachesNothingOutside) {
   auto n = sprite();
   scene->addChild(n);
@@ -160,6 +160,7 @@ TEST_F(CoreTest, ALeavingSceneAnimatesButReachesNothingOutside) {
     engine().store().flush();
     engine().bridge().showBanner();
     engine().bridge().submitScore("board", updates);
+    engine().files().write("replays/left.replay", "a run the player left");
     stage().replaceScene(Scene::create(engine(), "FromTheLeavingScene"));
     stage().end();
   });
@@ -173,6 +174,7 @@ TEST_F(CoreTest, ALeavingSceneAnimatesButReachesNothingOutside) {
   EXPECT_GT(n->position().x, x) << "the leaving scene's actions still run";
   EXPECT_EQ(platform.rec.lines, std::vector<std::string>{});
   EXPECT_EQ(engine().store().getInt("K"), 0);
+  EXPECT_EQ(platform.files.writes, 0);
   EXPECT_EQ(stage().runningScene(), next);
   EXPECT_FALSE(stage().ended());
   // The gate is shut only while the leaving scene steps: the incoming one reaches out as ever.

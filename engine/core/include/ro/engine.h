@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ro/file_shelf.h"
 #include "ro/image.h"
 #include "ro/outside_gate.h"
 #include "ro/services.h"
@@ -24,6 +25,8 @@ struct Services {
   Log& log;
   TextMeasurer& text;
   Display& display;
+  // Whole small files, such as the runs' replays; with none, nothing is kept.
+  FileShelf* files = nullptr;
 };
 
 enum class FitPolicy { ShowAll };
@@ -43,10 +46,11 @@ class Engine {
 
   Stage& stage() { return stage_; }
   ImageCache& images() { return images_; }
-  // Sound, store and bridge pass through the stage's outside gate (see outside_gate.h).
+  // Sound, store, bridge and files pass through the stage's outside gate (see outside_gate.h).
   SoundPlayer& sound() { return sound_; }
   KeyValueStore& store() { return store_; }
   Bridge& bridge() { return bridge_; }
+  FileShelf& files() { return files_; }
   Clock& clock() { return services_.clock; }
   TextMeasurer& text() { return services_.text; }
   Display& display() { return services_.display; }
@@ -73,6 +77,9 @@ class Engine {
   GatedSoundPlayer sound_{services_.sound, stage_.outsideGate()};
   GatedKeyValueStore store_{services_.store, stage_.outsideGate()};
   GatedBridge bridge_{services_.bridge, stage_.outsideGate()};
+  NoFiles noFiles_;
+  GatedFileShelf files_{services_.files != nullptr ? *services_.files : noFiles_,
+                        stage_.outsideGate()};
   DisplaySettings display_;
   std::map<std::string, std::string, std::less<>> settings_;
 };

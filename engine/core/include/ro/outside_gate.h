@@ -1,9 +1,10 @@
 // The doors through which a scene reaches the outside — sound effects, store writes, the
-// bridge — as the engine hands them to the game. While the stage steps a scene that is being
-// replaced the doors are shut: the outgoing scene still draws and animates through its
+// bridge, kept files — as the engine hands them to the game. While the stage steps a scene that is
+// being replaced the doors are shut: the outgoing scene still draws and animates through its
 // transition, but a run the player has left plays nothing, saves nothing and shows no banner.
 #pragma once
 
+#include "ro/file_shelf.h"
 #include "ro/services.h"
 
 namespace ro {
@@ -87,6 +88,22 @@ class GatedBridge final : public Bridge {
 
  private:
   Bridge& inner_;
+  const OutsideGate& gate_;
+};
+
+// Reads pass; a leaving scene keeps no file.
+class GatedFileShelf final : public FileShelf {
+ public:
+  GatedFileShelf(FileShelf& inner, const OutsideGate& gate) : inner_(inner), gate_(gate) {}
+  std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override {
+    return inner_.read(name, maxBytes);
+  }
+  void write(std::string_view name, std::string_view bytes) override {
+    if (gate_.open()) inner_.write(name, bytes);
+  }
+
+ private:
+  FileShelf& inner_;
   const OutsideGate& gate_;
 };
 
