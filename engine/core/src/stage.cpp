@@ -85,6 +85,7 @@ void Stage::pause() {
 void Stage::resume() {
   if (!paused_) return;
   paused_ = false;
+  if (feed_) return;
   zeroNextTick_ = true;
   // A touch held when the game went away has been let go somewhere we could not see: end it
   // (the robot falls) before anything new arrives. Ending it shoots nothing.
@@ -116,6 +117,7 @@ void Stage::queueKeyReleased(Key key) {
 void Stage::tick() {
   if (paused_ || ended_) return;
   ++tick_;
+  if (feed_) takeFedInput();
   const double dt = zeroNextTick_ ? 0.0 : kTickSeconds;
   zeroNextTick_ = false;
 
@@ -155,6 +157,16 @@ void Stage::collectWork(const NodePtr& node) {
 }
 
 // --- input --------------------------------------------------------------------------------
+
+void Stage::takeFedInput() {
+  input_.clear();
+  const FedTick fed = feed_->inputFor(tick_);
+  for (const TouchEvent& e : fed.touches) {
+    input_.push_back(
+        {e.began ? InputEvent::Kind::TouchBegan : InputEvent::Kind::TouchEnded, e.touch});
+  }
+  zeroNextTick_ = fed.noElapsedTime;
+}
 
 void Stage::deliverInput() {
   inputInFlight_.clear();

@@ -16,6 +16,7 @@
 #include "ro/draw_list.h"
 #include "ro/focus_navigator.h"
 #include "ro/input.h"
+#include "ro/input_feed.h"
 #include "ro/outside_gate.h"
 #include "ro/scene.h"
 
@@ -76,6 +77,13 @@ class Stage {
   FocusNavigator& focus() { return focus_; }
   const FocusNavigator& focus() const { return focus_; }
 
+  // A recorded run played back (null: the platform's input again). While a feed plays, each
+  // tick's input and elapsed time come from it alone: what the platform queues is dropped, and
+  // coming back from the background neither lets go of held touches nor skips time, as the
+  // recording holds what that did to the run.
+  void playFeed(InputFeed* feed) { feed_ = feed; }
+  bool playingFeed() const { return feed_ != nullptr; }
+
   void buildDrawList(DrawList& out) const;
 
   // Called whenever a scene replaces the running one, and when the application ends (traces).
@@ -100,6 +108,7 @@ class Stage {
     int touchId = 0;
     Vec2 at;  // where the touch began, for an end the platform never sent
   };
+  void takeFedInput();
   void deliverInput();
   void deliverTouchBegan(const Touch& touch);
   void deliverTouchEnded(const Touch& touch);
@@ -129,6 +138,7 @@ class Stage {
   bool ended_ = false;
   bool paused_ = false;
   bool zeroNextTick_ = false;
+  InputFeed* feed_ = nullptr;
   OutsideGate gate_;
 };
 
