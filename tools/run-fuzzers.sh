@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 build=build/fuzz
-targets=(obb2_fuzz:geometry progress_parser_fuzz:store script_parser_fuzz:script)
+targets=(obb2_fuzz:geometry progress_parser_fuzz:store script_parser_fuzz:script
+  replay_parser_fuzz:replay)
 
 cmake --preset fuzz >/dev/null
 cmake --build "$build" --target "${targets[@]%%:*}"
