@@ -19,6 +19,7 @@
 #include "paths.h"
 #include "ro/bridge/bridge_overlay.h"
 #include "ro/bridge/desktop_bridge.h"
+#include "ro/data_folder_shelf.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
 #include "ro/image.h"
@@ -158,6 +159,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   window.show();
 
   FileStore store(dataFolder->path);
+  DataFolderShelf files(dataFolder->path);  // the runs' replays
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
@@ -169,7 +171,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::SystemClock clock;
   StderrLog log;
 
-  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window});
+  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window, &files});
   engine.images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
   bridge.setLeaderboardId(game::settings::leaderboardId(engine));

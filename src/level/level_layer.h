@@ -11,6 +11,7 @@
 #include "level/sprite_list.h"
 #include "levels/level_record.h"
 #include "progress/progress.h"
+#include "replay/run_recorder.h"
 #include "ro/engine.h"
 #include "ro/input.h"
 #include "ro/scene.h"
@@ -95,6 +96,10 @@ class LevelLayer : public ro::Layer {
   void goldAppleAni(ro::Vec2 position);
   void burst(std::string_view framePattern, ro::Vec2 position);
 
+  // --- the run's replay (level_replay.cpp) ---------------------------------------------
+  // At the run's first panel: kept as the level's last run, and as its best when it is.
+  void keepRunReplay();
+
   // --- effects (level_effects.cpp) -----------------------------------------------------
   void targetCenter();
   void targetCenter2();
@@ -139,6 +144,7 @@ class LevelLayer : public ro::Layer {
   OBB2 beamBox;
 
   std::vector<SpritePtr> struck;  // the apples one shot collected; reused from shot to shot
+  RunRecorder recorder;
 };
 
 }  // namespace game

@@ -136,6 +136,7 @@ void LevelLayer::initClear(float) {
   title->runAction(blinkForever(0.5));
   showScore2();
   playEffect("Sounds/item.wav");
+  keepRunReplay();
 }
 
 void LevelLayer::initGameOver(float) {
@@ -145,6 +146,7 @@ void LevelLayer::initGameOver(float) {
   addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kRetryButton,
                 ro::ButtonMark::DefaultButton);
   showScore2();
+  keepRunReplay();
 }
 
 void LevelLayer::allert() {

@@ -79,10 +79,13 @@ void LevelLayer::initGamedata() {
   apples.clear();
   goldApples.clear();
   score = 0;
-  srand48(static_cast<long>(engine().clock().nowSeconds()));
+  const std::int64_t seed = engine().clock().nowSeconds();
+  srand48(static_cast<long>(seed));
   soundSetting = saved.read(progress::kSound);
   tryCount = saved.read(progress::kTry);
   bestScore = saved.read(level.bestScoreKey);
+  recorder.start(level, engine().stage().tickIndex(),
+                 {.seed = seed, .sound = soundSetting, .attempt = tryCount, .best = bestScore});
 }
 
 void LevelLayer::rewardData() {

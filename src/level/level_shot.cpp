@@ -29,6 +29,7 @@ void setBox(OBB2& box, const ro::Node& node, const std::array<ro::Vec2, 4>& corn
 }  // namespace
 
 bool LevelLayer::onTouchBegan(const ro::Touch& touch) {
+  recorder.touch(engine().stage().tickIndex(), true, touch);
   const ro::Vec2 at = touch.location;
   engine().log("touchPoint.x..%f", static_cast<double>(at.x));
   engine().log("touchPoint.y..%f", static_cast<double>(at.y));
@@ -45,7 +46,10 @@ bool LevelLayer::onTouchBegan(const ro::Touch& touch) {
   return true;
 }
 
-void LevelLayer::onTouchEnded(const ro::Touch&) { touchState = kTouchReleased; }
+void LevelLayer::onTouchEnded(const ro::Touch& touch) {
+  recorder.touch(engine().stage().tickIndex(), false, touch);
+  touchState = kTouchReleased;
+}
 
 void LevelLayer::shoot() {
   playEffect("Sounds/swish-5.wav");

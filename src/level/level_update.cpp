@@ -7,7 +7,9 @@
 
 namespace game {
 
-void LevelLayer::update(float) {
+void LevelLayer::update(float dt) {
+  // The update counts frames, but the timers count time: a tick without any is part of the run.
+  if (dt == 0) recorder.noElapsedTime(engine().stage().tickIndex());
   moveShooter();
   scrollCourse();
 

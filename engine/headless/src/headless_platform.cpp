@@ -4,6 +4,15 @@
 
 namespace ro::headless {
 
+namespace {
+std::unique_ptr<DataFolderShelf> makeShelf(const HeadlessOptions& options) {
+  if (options.files != nullptr) return nullptr;
+  return std::make_unique<DataFolderShelf>(
+      options.dataDir,
+      DataFolderShelfOptions{.synchronous = options.store.synchronous, .ops = options.store.ops});
+}
+}  // namespace
+
 HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream& out,
                                    HeadlessDevices devices)
     : devices_(std::move(devices)),
@@ -11,6 +20,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       sound_(trace_),
       file_(options.dataDir, options.store),
       store_(file_, trace_),
+      shelf_(makeShelf(options)),
       bridge_(trace_),
       clock_(options.clock ? std::make_unique<null::FixedClock>(*options.clock)
                            : std::move(devices_.wallClock)),
@@ -18,7 +28,8 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
   if (!devices_.text) devices_.text = std::make_unique<null::EstimatedTextMeasurer>();
   if (!clock_) clock_ = std::make_unique<null::FixedClock>(0);
   engine_ = std::make_unique<Engine>(
-      options.assets, Services{sound_, store_, bridge_, *clock_, log_, *devices_.text, display_});
+      options.assets, Services{sound_, store_, bridge_, *clock_, log_, *devices_.text, display_,
+                               options.files != nullptr ? options.files : shelf_.get()});
   trace_.attach(engine_->stage());
 }
 

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "ro/data_folder_shelf.h"
 #include "ro/draw_list.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
@@ -27,6 +28,9 @@ struct HeadlessOptions {
   std::filesystem::path dataDir;      // holds the store file; must exist
   std::optional<std::int64_t> clock;  // fixed wall-clock seconds; the system clock if none
   FileStoreOptions store{.synchronous = true};  // saves inside flush(), so runs repeat exactly
+  // Where the game keeps its files (the runs' replays); null: the data folder, saved the way the
+  // store saves.
+  FileShelf* files = nullptr;
 };
 
 // Draws a frame and saves it as a PNG: the problem, or nothing when the file was written.
@@ -77,6 +81,7 @@ class HeadlessPlatform {
   TracingSound sound_;
   FileStore file_;
   TracingStore store_;
+  std::unique_ptr<DataFolderShelf> shelf_;  // when no shelf is given
   TracingBridge bridge_;
   std::unique_ptr<Clock> clock_;
   TracingLog log_;

@@ -1,0 +1,32 @@
+#include "replay/run_archive.h"
+
+#include "replay/replay_format.h"
+
+namespace game {
+
+namespace {
+std::string runName(int level, const char* which) {
+  return "replays/level" + std::to_string(level) + "-" + which + ".replay";
+}
+}  // namespace
+
+std::string lastRunName(int level) { return runName(level, "last"); }
+std::string bestRunName(int level) { return runName(level, "best"); }
+
+bool betterRun(const Replay& run, const Replay& kept) {
+  if (run.score != kept.score) return run.score > kept.score;
+  return run.cleared && !kept.cleared;
+}
+
+void keepRun(ro::FileShelf& files, const Replay& run) {
+  const std::string text = formatReplay(run);
+  files.write(lastRunName(run.level), text);
+  const std::string best = bestRunName(run.level);
+  const auto keptText = files.read(best, kMaxReplayBytes);
+  const ReplayRead kept = keptText ? parseReplay(*keptText) : ReplayRead{};
+  if (!kept.replay || kept.replay->level != run.level || betterRun(run, *kept.replay)) {
+    files.write(best, text);
+  }
+}
+
+}  // namespace game
