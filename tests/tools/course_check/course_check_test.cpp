@@ -14,6 +14,7 @@
 #include "course_check/scene_replay.h"
 #include "levels/course.h"
 #include "levels/level_table.h"
+#include "replay/replay_format.h"
 
 namespace course_check {
 namespace {
@@ -75,7 +76,7 @@ TEST(CourseCheck, EveryLevelClearsWithEveryAppleInTheRealScene) {
   EXPECT_EQ(table.str().find("cannot"), std::string::npos) << table.str();
 }
 
-TEST(CourseCheck, OneLevelWritesOnlyItsScript) {
+TEST(CourseCheck, OneLevelWritesOnlyItsScriptAndTheReplayOfItsProof) {
   TempDir out;
   CourseCheckOptions options;
   options.outDir = out.path() / "nested" / "folder";
@@ -86,8 +87,16 @@ TEST(CourseCheck, OneLevelWritesOnlyItsScript) {
   EXPECT_NE(table.str().find("| 4 | 2 | 3 |"), std::string::npos) << table.str();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(options.outDir),
                           std::filesystem::directory_iterator{}),
-            1);
+            2);
   EXPECT_TRUE(std::filesystem::exists(options.outDir / "level4.script"));
+  std::ifstream file(options.outDir / "level4.replay", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const game::ReplayRead read = game::parseReplay(text);
+  ASSERT_TRUE(read.replay) << read.line << ": " << read.problem;
+  EXPECT_EQ(read.replay->level, 4);
+  EXPECT_TRUE(read.replay->cleared);
+  EXPECT_EQ(read.replay->score, 3);
+  EXPECT_EQ(read.replay->seed, 1000);
 }
 
 TEST(CourseCheck, RefusesToRunWithoutWhatItNeeds) {

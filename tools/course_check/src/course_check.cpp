@@ -81,6 +81,14 @@ double closingWait(const Schedule& schedule, const ModelRun& run) {
 }
 
 std::string scriptName(int level) { return "level" + std::to_string(level) + ".script"; }
+std::string replayName(int level) { return "level" + std::to_string(level) + ".replay"; }
+
+void writeFile(const std::filesystem::path& file, const std::string& text,
+               std::vector<std::string>& problems) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out.flush()) problems.push_back("cannot write " + file.string());
+}
 
 LevelResult checkLevel(int level, const CourseCheckOptions& options,
                        const std::filesystem::path& assets, ro::Engine& modelEngine) {
@@ -118,6 +126,7 @@ LevelResult checkLevel(int level, const CourseCheckOptions& options,
       "robo-orchard --headless --script " + scriptName(level) + " --level " +
           std::to_string(level) + " --clock " + std::to_string(kFirstClock) +
           " --data-dir EMPTY_DIR",
+      "The proven run is also kept as a replay: robo-orchard --replay " + replayName(level),
   };
   notes.waitAfter = closingWait(plan.schedule, modelled);
   std::string script = toScript(plan.schedule, notes);
@@ -145,23 +154,30 @@ LevelResult checkLevel(int level, const CourseCheckOptions& options,
       break;
     }
   }
-  if (first && unseen.empty()) {
+  const std::filesystem::path replayFile = options.outDir / replayName(level);
+  if (first && unseen.empty() && first->replay.empty()) {
+    result.problems.push_back("level " + std::to_string(level) +
+                              ": the scene kept no replay of the proven run");
+  } else if (first && unseen.empty()) {
     result.proven = true;
     result.score = first->score;
     if (first->clearTick) result.ticks = *first->clearTick - planOptions.promptTick;
     if (first->cleared) notes.expected.emplace_back(clearKey, 1);
     notes.expected.emplace_back(bestKey, first->bestScore);
     script = toScript(plan.schedule, notes);
+    // The run as the scene itself recorded it, under the first clock's look.
+    writeFile(replayFile, first->replay, result.problems);
   } else if (first) {
     result.problems.push_back("level " + std::to_string(level) +
                               ": some of its looks never came up in the scene to be proven");
   }
-
-  std::ofstream file(options.outDir / scriptName(level));
-  file << script;
-  if (!file.flush()) {
-    result.problems.push_back("cannot write " + (options.outDir / scriptName(level)).string());
+  // A replay left from an earlier check would stand for a run that is no longer proven.
+  if (!result.proven) {
+    std::error_code ignored;
+    std::filesystem::remove(replayFile, ignored);
   }
+
+  writeFile(options.outDir / scriptName(level), script, result.problems);
   return result;
 }
 

@@ -25,7 +25,8 @@ QuietPlatform::QuietPlatform(const std::filesystem::path& assets, std::int64_t c
                                                               .clock = quiet_.clock,
                                                               .log = quiet_.log,
                                                               .text = quiet_.text,
-                                                              .display = quiet_.display});
+                                                              .display = quiet_.display,
+                                                              .files = &files_});
   store_->stage = &engine_->stage();
 }
 
@@ -37,6 +38,12 @@ int QuietPlatform::stored(const std::string& key) const { return store_->getInt(
 std::optional<std::int64_t> QuietPlatform::tickWritten(const std::string& key) const {
   const auto it = store_->written.find(key);
   if (it == store_->written.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> QuietPlatform::kept(const std::string& name) const {
+  const auto it = files_.files.find(name);
+  if (it == files_.files.end()) return std::nullopt;
   return it->second;
 }
 

@@ -7,6 +7,7 @@
 #include "course_check/schedule.h"
 #include "level/level_tags.h"
 #include "levels/level_table.h"
+#include "replay/run_archive.h"
 #include "ro/label.h"
 #include "ro/sprite.h"
 
@@ -64,6 +65,7 @@ SceneOutcome replayInScene(std::string_view script, int level, const std::filesy
           levelLayerChild(engine, game::level_node::kScoreLabel))) {
     outcome.score = std::atoi(label->text().c_str());
   }
+  outcome.replay = platform.kept(game::lastRunName(level)).value_or("");
   return outcome;
 }
 

@@ -1,5 +1,5 @@
 // The proof of a schedule: its script played through the real level scene, started the way
-// `--level N` starts it, and what the scene stored and showed at the end.
+// `--level N` starts it, and what the scene stored, showed and kept at the end.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct SceneOutcome {
   int score = 0;                          // the score label at the end
   int bestScore = 0;                      // the level's stored best score
   std::string background;                 // the look the scene drew, by its background image
+  std::string replay;                     // the replay the scene kept of the run, if it ended
   std::string problem;                    // set when the script could not be played
 };
 
