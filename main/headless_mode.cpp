@@ -33,14 +33,7 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
     return 2;
   }
 
-  // Headless runs read only the images' headers, but labels need the font.
-  const auto dataFolder = checkBeforeStart(options, assets, [] {
-    return DeepCheck([](const std::filesystem::path& root,
-                        const game::AssetEntry& entry) -> std::optional<std::string> {
-      if (entry.kind != game::AssetKind::Font) return std::nullopt;
-      return sdl::checkFont(root, entry.path);
-    });
-  });
+  const auto dataFolder = checkBeforeStart(options, assets, fontCheck);
   if (!dataFolder) return 1;
 
   std::ios::sync_with_stdio(false);

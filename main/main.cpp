@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         .assets = assets};
     return course_check::runCourseCheck(check, std::cout);
   }
+  if (options.replay) return runReplay(options, assets, settings);
   return options.headless ? runHeadless(options, assets, settings)
                           : runWindow(options, assets, settings);
 }

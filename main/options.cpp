@@ -61,6 +61,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       "Headless: robo-orchard --headless --script FILE [--data-dir DIR] [--assets DIR]\n"
       "                       [--clock SECONDS] [--level N]\n"
       "Courses:  robo-orchard --check-courses [--out DIR] [--level N] [--assets DIR]\n"
+      "Replay:   robo-orchard --replay FILE [--headless] [--assets DIR] [--fullscreen]\n"
       "\n"
       "Controls: hold the left mouse button to rise, click to shoot; Escape or Backspace\n"
       "          is the back key (level → level select → menu → quit).\n"
@@ -79,23 +80,25 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       "Exit status: 0 done; 1 a bad asset, no display (or one lost while playing), a\n"
       "             data folder that is unusable or in use by another game, or a\n"
       "             screenshot that cannot be written; 2 a bad option, settings line or\n"
-      "             script line.");
+      "             script line, or a replay that is damaged, foreign or does not replay\n"
+      "             to its recorded end.");
 
   auto* headless = cli.add_flag("--headless", o.headless, "Run without a window, from a script");
   auto* script = cli.add_option("--script", o.script, "The script of a headless run")
                      ->type_name("FILE")
                      ->check(quiet(CLI::ExistingFile));
-  cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress")->type_name("DIR");
+  auto* dataDir =
+      cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress")->type_name("DIR");
   cli.add_option("--assets", o.assets, "Folder of the game's images, sounds and font")
       ->type_name("DIR")
       ->check(quiet(CLI::ExistingDirectory));
   auto* fullscreen =
       cli.add_flag("--fullscreen", o.fullscreen, "Open full screen, whatever the last run left");
-  cli.add_option(
-         "--level", o.level,
-         "Open this level (1 to " + std::to_string(game::kLevelCount) + ") right after start-up")
-      ->type_name("N")
-      ->check(kLevel);
+  auto* level = cli.add_option("--level", o.level,
+                               "Open this level (1 to " + std::to_string(game::kLevelCount) +
+                                   ") right after start-up")
+                    ->type_name("N")
+                    ->check(kLevel);
   auto* clock = cli.add_option("--clock", o.clock, "Fixed wall-clock seconds (the random seed)")
                     ->type_name("SECONDS")
                     ->check(kSeconds);
@@ -111,10 +114,17 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
                   ->type_name("DIR");
   out->needs(check);
   check->excludes(headless)->excludes(fullscreen);
-  headless->needs(script);
   script->needs(headless);
   clock->needs(headless);
   fullscreen->excludes(headless);
+
+  // Replays: a recorded run played back, watched in the window or proven headless. It brings its
+  // own level and seed, and plays on a scratch store, so it takes no data folder.
+  auto* replay = cli.add_option("--replay", o.replay,
+                                "Play a recorded run back (headless: print its trace, prove it)")
+                     ->type_name("FILE")
+                     ->check(quiet(CLI::ExistingFile));
+  replay->excludes(script)->excludes(check)->excludes(clock)->excludes(level)->excludes(dataDir);
 
   try {
     cli.parse(argc, argv);
@@ -124,6 +134,10 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     writeStderrLine(std::string(e.what()) + " (see --help)");
+    return 2;
+  }
+  if (o.headless && o.script.empty() && !o.replay) {
+    writeStderrLine("--headless requires --script or --replay (see --help)");
     return 2;
   }
   return o;

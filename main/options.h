@@ -21,8 +21,9 @@ struct Options {
   std::optional<std::int64_t> clock;  // headless only
   std::optional<std::string> leaderboardId;
   std::optional<std::filesystem::path> settings;
-  bool checkCourses = false;  // prove every level can be cleared, then exit
-  std::filesystem::path out = "course-check";  // where --check-courses writes its scripts
+  bool checkCourses = false;                    // prove every level can be cleared, then exit
+  std::filesystem::path out = "course-check";   // where --check-courses writes its scripts
+  std::optional<std::filesystem::path> replay;  // a recorded run to play back
 };
 
 // The options, or the exit status to leave with at once: 0 after --help or --version, 2 after

@@ -30,5 +30,13 @@ std::optional<DataFolder> checkBeforeStart(const Options& options,
 std::optional<DataFolder> claimDataFolder(
     const std::filesystem::path& dir,
     const std::function<void(const std::string&)>& alsoTellTaken = {});
+// The files alone, for a run that opens no data folder (a replay); false once told on stderr.
+bool checkAssetsBeforeStart(const std::filesystem::path& assets,
+                            const std::function<DeepCheck()>& deepCheck);
+
+// What a mode decodes up front: headless runs read only the images' headers, but labels need the
+// font; a replay's window decodes every image, so a file that only looks right is caught too.
+DeepCheck fontCheck();
+DeepCheck decodingCheck(const std::filesystem::path& assets);
 
 }  // namespace ro::app

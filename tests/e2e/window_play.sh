@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Plays the real game in its window inside a virtual X display, as a player would: through the
 # loading screen and the menu into level 1 (with the window in the background for a while: a
-# click there must do nothing, and the window must repaint when uncovered) to the game over and
-# the retry's cross-fade, then, in a second run, the leaderboard from the menu's rank button,
-# closed by a click and by Escape, and Escape on the menu to quit. A third run plays with the
-# keyboard alone, on a fresh install: full screen and back, the focus frame (and a click hiding
-# it), the menu into level 1, the course to the game-over panel, its menu button, and back to
-# quit in full screen; a fourth start must open full screen again.
+# click there must do nothing, and the window must repaint when uncovered) to the game over, whose
+# kept replay must replay headless, and the retry's cross-fade, then, in a second run, the
+# leaderboard from the menu's rank button, closed by a click and by Escape, and Escape on the menu
+# to quit. A third run plays with the keyboard alone, on a fresh install: full screen and back,
+# the focus frame (and a click hiding it), the menu into level 1, the course to the game-over
+# panel, its menu button, and back to quit in full screen; a fourth start must open full screen
+# again.
 #
 #   window_play.sh GAME_BINARY [ASSET_DIR]
 #
@@ -158,6 +159,19 @@ to_background() {
 }
 to_foreground() { xdotool windowfocus "$window" 2>/dev/null; }
 
+# Level 1's last run, kept at its game-over panel: a loss with 0 holding at least $1 presses,
+# which replays headless to that end.
+replays_headless() {
+  local replay="$data/replays/level1-last.replay"
+  wait_until 3 test -s "$replay" || fail "level 1 kept no replay of its run ($replay)"
+  grep -qx "outcome lost 0" "$replay" || fail "the replay does not tell a loss with 0: $(cat "$replay")"
+  [ "$(grep -c "^[0-9]* down " "$replay")" -ge "$1" ] ||
+    fail "the replay holds fewer than $1 presses: $(cat "$replay")"
+  "$game" --replay "$replay" --headless ${assets:+--assets "$assets"} >"$work/replay-$run.trace" \
+    2>"$work/replay-$run.err" ||
+    fail "the window's replay does not replay headless: $(cat "$work/replay-$run.err")"
+}
+
 shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "cannot take screenshot $1"; }
 
 # Mean brightness 0 … 255 of a screenshot.
@@ -235,6 +249,8 @@ shot banner
 game_gone && fail "the game ended by itself"
 step "level 1: the game-over panel, then the retry's cross-fade into the empty launcher"
 wait_until 5 stored "NHIGH_SCORE=0" || fail "no game-over panel (no NHIGH_SCORE=0) after the run"
+step "level 1: the run's replay, kept at its panel, replays headless to the same end"
+replays_headless 1
 sleep 0.3
 panel_light=$(brightness)
 tap 470 92
@@ -332,6 +348,8 @@ hold Up 0.6
 shot keys-running-2
 [ "$(differing keys-running-1 keys-running-2)" -ge 1 ] || fail "nothing moves in the level"
 wait_until 25 stored "NHIGH_SCORE=0" || fail "no game-over panel (no NHIGH_SCORE=0) after the run"
+step "level 1: the keys' touches are in the run's replay, which replays headless"
+replays_headless 2
 sleep 0.3
 shot keys-panel
 step "game-over panel: Left to its menu button, Enter"

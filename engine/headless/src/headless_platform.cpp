@@ -5,11 +5,21 @@
 namespace ro::headless {
 
 namespace {
+std::unique_ptr<FileStore> makeFileStore(const HeadlessOptions& options) {
+  if (options.scratchStore) return nullptr;
+  return std::make_unique<FileStore>(options.dataDir, options.store);
+}
+
 std::unique_ptr<DataFolderShelf> makeShelf(const HeadlessOptions& options) {
-  if (options.files != nullptr) return nullptr;
+  if (options.files != nullptr || options.scratchStore) return nullptr;
   return std::make_unique<DataFolderShelf>(
       options.dataDir,
       DataFolderShelfOptions{.synchronous = options.store.synchronous, .ops = options.store.ops});
+}
+
+FileShelf* shelfOf(const HeadlessOptions& options, DataFolderShelf* own) {
+  if (options.files != nullptr) return options.files;
+  return own;  // null with a scratch store and no shelf given: the engine keeps nothing
 }
 }  // namespace
 
@@ -18,8 +28,9 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
     : devices_(std::move(devices)),
       trace_(out),
       sound_(trace_),
-      file_(options.dataDir, options.store),
-      store_(file_, trace_),
+      file_(makeFileStore(options)),
+      store_(file_ ? static_cast<KeyValueStore&>(*file_) : scratch_,
+             file_ ? file_->values() : scratch_.values, trace_),
       shelf_(makeShelf(options)),
       bridge_(trace_),
       clock_(options.clock ? std::make_unique<null::FixedClock>(*options.clock)
@@ -27,9 +38,12 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       log_(trace_) {
   if (!devices_.text) devices_.text = std::make_unique<null::EstimatedTextMeasurer>();
   if (!clock_) clock_ = std::make_unique<null::FixedClock>(0);
+  if (options.scratchStore) {
+    for (const auto& [key, value] : *options.scratchStore) scratch_.values[key] = value;
+  }
   engine_ = std::make_unique<Engine>(
       options.assets, Services{sound_, store_, bridge_, *clock_, log_, *devices_.text, display_,
-                               options.files != nullptr ? options.files : shelf_.get()});
+                               shelfOf(options, shelf_.get())});
   trace_.attach(engine_->stage());
 }
 

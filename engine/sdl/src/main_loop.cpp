@@ -84,6 +84,9 @@ LoopOptions LoopOptions::fromEnvironment() {
   if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
     options.maxFrames = std::max(0LL, std::atoll(frames));
   }
+  if (const char* ticks = std::getenv("RO_MAX_TICKS")) {
+    options.maxTicks = std::max(0LL, std::atoll(ticks));
+  }
   if (const char* fd = std::getenv("RO_FIRST_PRESENT_FD")) {
     char* end = nullptr;
     const long n = std::strtol(fd, &end, 10);
@@ -118,6 +121,7 @@ class SdlWindow::Loop {
     ro::Stage& stage = engine_.stage();
     while (!quit_ && !stage.ended()) {
       if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
+      if (ticksUsedUp()) break;
       if (options_.onFrame) options_.onFrame(result_.frames);
       pollEvents();
       if (quit_) break;
@@ -170,6 +174,9 @@ class SdlWindow::Loop {
     result_.ticks += ran;
     return ran;
   }
+
+  // Checked between frames: a frame may run a few ticks past the bound.
+  bool ticksUsedUp() const { return options_.maxTicks > 0 && result_.ticks >= options_.maxTicks; }
 
   void drawFrame() {
     engine_.stage().buildDrawList(list_);

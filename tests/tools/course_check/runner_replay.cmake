@@ -1,6 +1,8 @@
 # Writes one level's schedule with check-courses, plays the script through the robo-orchard
 # runner headless in a fresh data folder, and checks that the runner stores what the script
 # expects: the level cleared, with the score the checker's table claims (every apple and the gold).
+# Then replays the proven run the checker kept (level<N>.replay) with `--replay --headless`, which
+# must reproduce it and clear the level with that score.
 #
 # cmake -DCHECKER=… -DRUNNER=… -DASSETS=… -DLEVEL=N -DWORK=DIR -P runner_replay.cmake
 foreach(var CHECKER RUNNER ASSETS LEVEL WORK)
@@ -55,5 +57,25 @@ foreach(line IN LISTS expected)
     string(REGEX MATCHALL "[0-9]+ stored [^\n]*" lines "${trace}")
     list(JOIN lines "\n" lines)
     message(FATAL_ERROR "the runner did not store ${stored}; it stored:\n${lines}")
+  endif()
+endforeach()
+
+set(replay "${WORK}/scripts/level${LEVEL}.replay")
+if(NOT EXISTS "${replay}")
+  message(FATAL_ERROR "check-courses kept no replay of level ${LEVEL}'s proven run")
+endif()
+file(STRINGS "${replay}" outcome REGEX "^outcome ")
+if(NOT outcome STREQUAL "outcome cleared ${score}")
+  message(FATAL_ERROR "${replay} says '${outcome}', the table 'cleared' with ${score}")
+endif()
+execute_process(
+  COMMAND "${RUNNER}" --replay "${replay}" --headless --assets "${ASSETS}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE replayed ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the replay of level ${LEVEL} exited with ${status}:\n${errors}")
+endif()
+foreach(stored "LV${LEVEL}CLEAR 1" "${best_key} ${score}")
+  if(NOT replayed MATCHES "(^|\n)[0-9]+ set ${stored}\n")
+    message(FATAL_ERROR "the replay of level ${LEVEL} did not set ${stored}")
   endif()
 endforeach()

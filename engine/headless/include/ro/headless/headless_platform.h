@@ -19,6 +19,7 @@
 #include "ro/file_store.h"
 #include "ro/headless/trace.h"
 #include "ro/headless/tracing_services.h"
+#include "ro/null/memory_store.h"
 #include "ro/null/null_services.h"
 
 namespace ro::headless {
@@ -28,6 +29,9 @@ struct HeadlessOptions {
   std::filesystem::path dataDir;      // holds the store file; must exist
   std::optional<std::int64_t> clock;  // fixed wall-clock seconds; the system clock if none
   FileStoreOptions store{.synchronous = true};  // saves inside flush(), so runs repeat exactly
+  // Keep the store in memory, starting from these values, and touch no file of the data folder
+  // (a replay's scratch store).
+  std::optional<ProgressValues> scratchStore = std::nullopt;
   // Where the game keeps its files (the runs' replays); null: the data folder, saved the way the
   // store saves.
   FileShelf* files = nullptr;
@@ -79,9 +83,10 @@ class HeadlessPlatform {
   HeadlessDevices devices_;  // first, so it outlives the engine that uses it
   Trace trace_;
   TracingSound sound_;
-  FileStore file_;
+  std::unique_ptr<FileStore> file_;  // none with a scratch store
+  null::MemoryStore scratch_;
   TracingStore store_;
-  std::unique_ptr<DataFolderShelf> shelf_;  // when no shelf is given
+  std::unique_ptr<DataFolderShelf> shelf_;  // when no shelf is given and the data folder is used
   TracingBridge bridge_;
   std::unique_ptr<Clock> clock_;
   TracingLog log_;

@@ -23,20 +23,24 @@ class TracingSound final : public SoundPlayer {
   Trace& trace_;
 };
 
-// The real store file underneath, so a run leaves the progress a player would have.
-// "set KEY VALUE" and "flush" on every call, whether or not anything changed.
+// The real store file underneath (or, for a replay, a store in memory), so a run leaves the
+// progress a player would have. "set KEY VALUE" and "flush" on every call, whether or not
+// anything changed.
 class TracingStore final : public KeyValueStore {
  public:
-  TracingStore(FileStore& inner, Trace& trace) : inner_(inner), trace_(trace) {}
+  // `values` is what `inner` holds, kept up to date by it.
+  TracingStore(KeyValueStore& inner, const ProgressValues& values, Trace& trace)
+      : inner_(inner), values_(values), trace_(trace) {}
   int getInt(std::string_view key) override { return inner_.getInt(key); }
   void setInt(std::string_view key, int value) override;
   void flush() override;
 
   // Every stored key in key order.
-  const ProgressValues& values() const { return inner_.values(); }
+  const ProgressValues& values() const { return values_; }
 
  private:
-  FileStore& inner_;
+  KeyValueStore& inner_;
+  const ProgressValues& values_;
   Trace& trace_;
 };
 

@@ -20,6 +20,8 @@ struct LoopOptions {
   int maxTicksPerFrame = 5;
   // Stop after this many frames (0: no limit).
   std::int64_t maxFrames = 0;
+  // Stop after this many ticks (0: no limit): a stop in game time, whatever the frame rate.
+  std::int64_t maxTicks = 0;
   // Drawn over the game after each frame, in canvas pixels with y down (the renderer's
   // logical size): the banner and leaderboard overlays of the desktop bridge.
   std::function<void(SDL_Renderer*)> overlay;
@@ -35,8 +37,8 @@ struct LoopOptions {
   // parent process can time the start-up to the first picture; -1: none.
   int firstPresentFd = -1;
 
-  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N and RO_FIRST_PRESENT_FD=FD, for looking at
-  // and timing the real window path.
+  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N, RO_MAX_TICKS=N and RO_FIRST_PRESENT_FD=FD,
+  // for looking at and timing the real window path.
   static LoopOptions fromEnvironment();
 };
 

@@ -1,0 +1,173 @@
+// --replay FILE: a recorded run played back through the game's own code. Headless, it prints the
+// run's trace and proves the run; in the window, the player watches it and the back key leaves.
+// Either way the level opens as `--level N` opens it, the clock stands at the recorded seed, the
+// store is a scratch store in memory holding what the run's set-up read, and the replay player is
+// the only file shelf: the player's data folder is never opened.
+#include <SDL2/SDL.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/robo_orchard_app.h"
+#include "modes.h"
+#include "replay/replay_format.h"
+#include "replay/replay_player.h"
+#include "ro/engine.h"
+#include "ro/headless/headless_platform.h"
+#include "ro/null/fixed_clock.h"
+#include "ro/null/memory_store.h"
+#include "ro/null/null_services.h"
+#include "ro/sdl/font_cache.h"
+#include "ro/sdl/sdl_context.h"
+#include "ro/sdl/sdl_sound.h"
+#include "ro/sdl/sdl_window.h"
+#include "ro/sdl/text_measurer.h"
+#include "ro/stderr_line.h"
+#include "start_checks.h"
+#include "stderr_log.h"
+
+namespace ro::app {
+
+namespace {
+
+// At most one byte past the bound, which the reader then refuses: a huge file is never read.
+std::optional<std::string> readBounded(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(game::kMaxReplayBytes + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+bool isBackKey(const SDL_Event& e) {
+  if (e.type == SDL_KEYUP) {
+    const SDL_Scancode code = e.key.keysym.scancode;
+    return code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK ||
+           code == SDL_SCANCODE_BACKSPACE;
+  }
+  return e.type == SDL_CONTROLLERBUTTONUP && e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
+}
+
+// The watcher's input never reaches the game (the stage drops it under a feed anyway); the back
+// key ends the replay.
+bool takeWatcherInput(const SDL_Event& e, Stage& stage) {
+  if (isBackKey(e)) stage.end();
+  return e.type >= SDL_KEYDOWN && e.type < SDL_CLIPBOARDUPDATE;  // keys, mouse, pads, touch
+}
+
+int replayHeadless(const Settings& settings, const std::filesystem::path& assets,
+                   game::ReplayPlayer& player, const std::string& name) {
+  if (!checkAssetsBeforeStart(assets, fontCheck)) return 1;
+  ProgressValues stored;
+  for (const auto& [key, value] : player.storedBeforeRun()) stored[key] = value;
+
+  std::ios::sync_with_stdio(false);
+  headless::HeadlessPlatform platform({.assets = assets,
+                                       .dataDir = {},
+                                       .clock = player.replay().seed,
+                                       .scratchStore = std::move(stored),
+                                       .files = &player},
+                                      std::cout);
+  if (platform.error()) return 1;  // told on stderr
+  for (const auto& [key, value] : settings) platform.engine().setSetting(key, value);
+  game::RoboOrchardApp app(platform.engine(), player.replay().level);
+  app.initContextAttributes();
+  if (!app.launchFinished()) {
+    complain("the game did not start");
+    return 1;
+  }
+  Stage& stage = platform.engine().stage();
+  player.start(stage);
+  while (!player.finished() && !stage.ended()) {
+    if (player.backFromTheBackgroundNext()) {
+      app.enteredBackground();
+      app.willEnterForeground();
+    }
+    stage.tick();
+  }
+  std::cout.flush();
+  if (const auto problem = player.mismatch()) {
+    complain(name + ": " + *problem);
+    return 2;
+  }
+  return 0;
+}
+
+int replayInWindow(const Options& options, const Settings& settings,
+                   const std::filesystem::path& assets, game::ReplayPlayer& player,
+                   const std::string& name) {
+  if (!checkAssetsBeforeStart(assets, [&assets] { return decodingCheck(assets); })) return 1;
+  sdl::SdlContext context({.video = true, .audio = true});
+  if (!context.ok()) return 1;  // "no display: …" is on stderr
+
+  null::MemoryStore store;
+  for (const auto& [key, value] : player.storedBeforeRun()) store.values[key] = value;
+  auto fonts = std::make_shared<sdl::FontCache>(assets);
+  sdl::SdlTextMeasurer text(fonts);
+  sdl::SdlSound sound(assets);
+  null::NullBridge bridge;  // no banner, no games service: a replay settles no score
+  null::FixedClock clock(player.replay().seed);
+  StderrLog log;
+  const int level = player.replay().level;
+  sdl::SdlWindow window({.assetRoot = assets,
+                         .fonts = fonts,
+                         .fullscreen = options.fullscreen,
+                         .title = "Robo Orchard: a replay of level " + std::to_string(level)});
+
+  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window, &player});
+  engine.images().tellUnreadable(writeStderrLine);
+  for (const auto& [key, value] : settings) engine.setSetting(key, value);
+  game::RoboOrchardApp app(engine, level);
+  app.initContextAttributes();
+  if (!app.launchFinished()) {
+    complain("the game did not start");
+    return 1;
+  }
+  if (!window.isOpen() && window.open()) return 1;  // open() has told why
+  player.start(engine.stage());
+
+  // Judged once, as soon as no later tick can change it; the scene then plays on for the watcher.
+  std::optional<std::optional<std::string>> verdict;
+  auto judge = [&] {
+    if (verdict || !player.finished()) return;
+    verdict = player.mismatch();
+    if (*verdict) complain(name + ": " + **verdict);
+  };
+  sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
+  loop.interceptEvent = [&engine](const SDL_Event& e) {
+    return takeWatcherInput(e, engine.stage());
+  };
+  loop.onFrame = [&judge](std::int64_t) { judge(); };
+  window.run(engine, app, loop);
+  judge();
+  // Left before the end: nothing was proven, and nothing went wrong either.
+  return verdict && *verdict ? 2 : 0;
+}
+
+}  // namespace
+
+int runReplay(const Options& options, const std::filesystem::path& assets,
+              const Settings& settings) {
+  const std::string name = options.replay->string();
+  const auto text = readBounded(*options.replay);
+  if (!text) {
+    complain("--replay: cannot read " + name);
+    return 2;
+  }
+  game::ReplayRead read = game::parseReplay(*text);
+  if (!read.replay) {
+    const std::string at = read.line > 0 ? ":" + std::to_string(read.line) : "";
+    complain(name + at + ": " + read.problem);
+    return 2;
+  }
+  game::ReplayPlayer player(std::move(*read.replay));
+  return options.headless ? replayHeadless(settings, assets, player, name)
+                          : replayInWindow(options, settings, assets, player, name);
+}
+
+}  // namespace ro::app
