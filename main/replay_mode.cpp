@@ -5,7 +5,6 @@
 // the only file shelf: the player's data folder is never opened.
 #include <SDL2/SDL.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "app/robo_orchard_app.h"
 #include "modes.h"
+#include "regular_file.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "ro/engine.h"
@@ -32,17 +32,6 @@
 namespace ro::app {
 
 namespace {
-
-// At most one byte past the bound, which the reader then refuses: a huge file is never read.
-std::optional<std::string> readBounded(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(game::kMaxReplayBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
 
 bool isBackKey(const SDL_Event& e) {
   if (e.type == SDL_KEYUP) {
@@ -154,12 +143,13 @@ int replayInWindow(const Options& options, const Settings& settings,
 int runReplay(const Options& options, const std::filesystem::path& assets,
               const Settings& settings) {
   const std::string name = options.replay->string();
-  const auto text = readBounded(*options.replay);
-  if (!text) {
-    complain("--replay: cannot read " + name);
+  // At most one byte past the bound, which the reader then refuses: a huge file is never read.
+  std::string text;
+  if (const auto problem = readRegularFile(*options.replay, text, game::kMaxReplayBytes)) {
+    complain("--replay: cannot read " + name + ": " + *problem);
     return 2;
   }
-  game::ReplayRead read = game::parseReplay(*text);
+  game::ReplayRead read = game::parseReplay(text);
   if (!read.replay) {
     const std::string at = read.line > 0 ? ":" + std::to_string(read.line) : "";
     complain(name + at + ": " + read.problem);

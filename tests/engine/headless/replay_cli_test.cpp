@@ -3,6 +3,7 @@
 // options a replay brings itself are refused beside it; and the player's data folder is never
 // touched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -164,15 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
             false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A FIFO would hold the start for ever, waiting for a writer.
 TEST_F(ReplayCliTest, AReplayThatIsNoFileOrCannotBeReadIsOneLine) {
   std::filesystem::create_directories(scratch.path() / "a-folder");
+  ASSERT_EQ(::mkfifo(path("a-fifo").c_str(), 0600), 0);
   for (const auto& [file, said] :
-       {std::pair{path("missing.replay"), "--replay: File does not exist: "},
-        std::pair{path("a-folder"), "--replay: File is actually a directory: "}}) {
+       {std::pair{path("missing.replay"), std::string("--replay: File does not exist: ")},
+        std::pair{path("a-folder"), std::string("--replay: File is actually a directory: ")},
+        std::pair{path("a-fifo"),
+                  "--replay: cannot read " + path("a-fifo") + ": not a regular file"}}) {
     const RunResult r = runBinary({"--replay", file, "--headless"}, scratch.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_TRUE(r.err.starts_with(std::string("robo-orchard: ") + said)) << r.err;
+    EXPECT_TRUE(r.err.starts_with("robo-orchard: " + said)) << r.err;
   }
 }
 
