@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the Debian package works as a player meets it: lintian finds no error in it, then
 # `apt-get install ./robo-orchard_….deb` installs it, the game starts from its menu entry's Exec
-# line and plays headless from the installed files, and `apt-get purge` removes it leaving
+# line, plays headless from the installed files and plays level 1 with the keyboard alone in a
+# window under Xvfb (replaying that run headless), and `apt-get purge` removes it leaving
 # nothing of it behind.
 #
 # The install happens in a throwaway copy of this machine, so the machine itself never changes:
@@ -27,8 +28,9 @@ player_home=/tmp/player
 player_saves=$player_home/.local/share/RoboOrchard/robo-orchard
 
 # Every way the installed game is played, run inside the installed copy as a player: a desktop
-# session's environment, the menu entry's command. New checks of the installed game (keyboard
-# play in a window under Xvfb, replays) go here.
+# session's environment, the menu entry's command: a few window frames, a headless clear of
+# level 1, and, where Xvfb and xdotool are at hand, level 1 played with the keyboard alone in a
+# real window (the window test's keyboard run) and its kept replay proven headless.
 play_installed_game() {
   local exec_line="$1" check=/tmp/check
   mkdir -p "$check" "$player_home"
@@ -64,6 +66,18 @@ play_installed_game() {
   grep -qx 'LV1CLEAR=1' "$player_saves/progress.txt" ||
     fail "the clear was not saved in $player_saves/progress.txt"
   say "level 1 cleared headless from the installed files, saved in $player_saves"
+
+  # The keyboard alone, in a window under a virtual X display, driven by xdotool key presses; the
+  # run's replay, kept in the data folder at its panel, must replay headless to the same end.
+  local game
+  game=$(command -v "${exec_line%% *}")
+  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    say "SKIPPED the keyboard run: no Xvfb or xdotool here"
+    return
+  fi
+  player RO_E2E_RUNS=3 RO_E2E_KEEP="$check/keys" bash /tmp/window_play.sh "$game" \
+    >"$check/keys.log" 2>&1 || fail "the keyboard run failed: $(tail -15 "$check/keys.log")"
+  say "played level 1 with the keyboard alone in a window under Xvfb; its replay replays headless"
 }
 
 # Runs inside the private mount namespace: builds the overlay, installs, plays, removes.
@@ -83,6 +97,8 @@ inside() {
   done
   rm -rf "$root/tmp/check" "$root$player_home"
   cp "$deb" "$root/tmp/robo-orchard.deb"
+  # The window test, for its keyboard run; the rest of the source tree stays out of reach.
+  cp "$e2e_script" "$root/tmp/window_play.sh"
 
   local list="$work/package-files.txt"
   dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$' >"$list"
@@ -173,6 +189,7 @@ hidden=("$root")
 deb_dir="$(dirname "$deb")"
 [[ "$deb_dir" == "$root" || "$deb_dir" == "$root"/* ]] || hidden+=("$deb_dir")
 status=0
+export e2e_script="$root/tests/e2e/window_play.sh"
 timeout -k 10 "$limit" unshare -m --propagation private \
   bash "$root/tools/check-package.sh" --inside "$deb" "$work" "${hidden[@]}" || status=$?
 if ((status == 124)); then
