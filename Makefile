@@ -56,13 +56,13 @@ web-zip:
 	@echo build/robo-orchard-web.zip
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRO_BUILD_SERVER=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game alone, in its own folder: it configures with the play packages only.
 build-play:
 	cmake -S . -B $(PLAY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF
+	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF -DRO_BUILD_SERVER=OFF
 	cmake --build $(PLAY_BUILD) -j $(JOBS) --target robo-orchard
 
 # The Debian package, $(PACKAGE_BUILD)/package/robo-orchard_<version>_<arch>.deb.
@@ -87,7 +87,8 @@ check-package:
 	tools/check-package.sh $(BUILD)/package/robo-orchard_*.deb
 
 build-asan:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF \
+	  -DRO_BUILD_SERVER=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 check-asan:

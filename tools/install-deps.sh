@@ -16,10 +16,12 @@ play_packages=(
   # it in anyway); the bad-asset test also writes its huge PNG with zlib.
   zlib1g-dev
 )
-# Only the tests, benchmarks, fuzzers (clang) and the window tests under Xvfb.
+# Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb, and the leaderboard
+# server (its HTTP library, SQLite, libpq, OpenSSL, and PostgreSQL for its tests).
 test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
 )
 # Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
 # `file` for which files are programs) and checking it (lintian, the desktop entry and AppStream

@@ -1,0 +1,127 @@
+#include "http/http_front.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+namespace server {
+
+namespace {
+
+void send(httplib::Response& res, const ApiResponse& answer) {
+  res.status = answer.status;
+  if (answer.retryAfterSeconds > 0) {
+    res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
+  }
+  res.set_content(answer.body.dump(), "application/json");
+}
+
+std::string libraryRefusal(int status) {
+  switch (status) {
+    case 404:
+      return "no such resource";
+    case 405:
+      return "that method is not served here";
+    case 413:
+      return "the request is too large";
+    case 414:
+      return "the address is too long";
+    default:
+      return status >= 500 ? "the server could not do it" : "the request is malformed";
+  }
+}
+
+std::multimap<std::string, std::string> queryOf(const httplib::Request& req) {
+  return {req.params.begin(), req.params.end()};
+}
+
+}  // namespace
+
+HttpFront::HttpFront(LeaderboardService& service, HttpOptions options)
+    : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+  const int threads = std::max(1, options_.threads);
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http_->set_payload_max_length(options_.maxBodyBytes);
+  http_->set_read_timeout(10, 0);
+  http_->set_write_timeout(10, 0);
+  http_->set_keep_alive_timeout(30);
+  addRoutes();
+}
+
+HttpFront::~HttpFront() = default;
+
+void HttpFront::addRoutes() {
+  // Every answer says which origin may read it; a preflight is answered before routing.
+  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    const std::string origin = req.get_header_value("Origin");
+    const auto& allowed = options_.corsOrigins;
+    const bool any = std::find(allowed.begin(), allowed.end(), "*") != allowed.end();
+    if (!origin.empty() &&
+        (any || std::find(allowed.begin(), allowed.end(), origin) != allowed.end())) {
+      res.set_header("Access-Control-Allow-Origin", any ? "*" : origin);
+      res.set_header("Vary", "Origin");
+    }
+    if (req.method == "OPTIONS") {
+      res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+      res.set_header("Access-Control-Allow-Headers", "Content-Type");
+      res.set_header("Access-Control-Max-Age", "600");
+      res.status = 204;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  auto address = [this](const httplib::Request& req) {
+    if (options_.trustProxy) {
+      const std::string forwarded = req.get_header_value("X-Forwarded-For");
+      if (!forwarded.empty()) {
+        const auto comma = forwarded.rfind(',');
+        std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        if (!last.empty()) return last;
+      }
+    }
+    return req.remote_addr;
+  };
+
+  http_->Post("/v1/runs", [this, address](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.submitRun(req.body, address(req)));
+  });
+  http_->Get(R"(/v1/leaderboards/([^/]+))", [this, address](const httplib::Request& req,
+                                                            httplib::Response& res) {
+    send(res, service_.readLeaderboard(req.matches[1].str(), queryOf(req), address(req)));
+  });
+  http_->Get(R"(/v1/players/([^/]+))",
+             [this, address](const httplib::Request& req, httplib::Response& res) {
+               send(res, service_.readPlayer(req.matches[1].str(), address(req)));
+             });
+  http_->Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
+    send(res, service_.health());
+  });
+
+  // The library's own refusals (no route 404, too large 413, bad request 400) get JSON too.
+  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    send(res, errorResponse(res.status, libraryRefusal(res.status)));
+  });
+  http_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        send(res, errorResponse(500, "the server could not do it"));
+      });
+}
+
+bool HttpFront::bind(const std::string& host, int port) {
+  if (port == 0) {
+    port_ = http_->bind_to_any_port(host);
+    return port_ > 0;
+  }
+  if (!http_->bind_to_port(host, port)) return false;
+  port_ = port;
+  return true;
+}
+
+void HttpFront::serve() { http_->listen_after_bind(); }
+
+void HttpFront::stop() { http_->stop(); }
+
+}  // namespace server

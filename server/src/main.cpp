@@ -1,0 +1,90 @@
+// robo-orchard-server [--db sqlite:FILE | --db postgresql://…] [--listen HOST:PORT] …
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <thread>
+
+#include "api/leaderboard_service.h"
+#include "db/leaderboard_store.h"
+#include "http/http_front.h"
+#include "ro/stderr_line.h"
+#include "server_options.h"
+#include "verify/game_run_verifier.h"
+#include "verify/verify_worker.h"
+#include "verify/worker_pool.h"
+
+namespace {
+
+std::filesystem::path assetsOr(const std::filesystem::path& given) {
+  return given.empty() ? std::filesystem::path(RO_SERVER_ASSETS) : given;
+}
+
+int serve(const server::ServerOptions& options) {
+  // The signals that end the server are taken by one thread, before any other starts.
+  sigset_t endings;
+  sigemptyset(&endings);
+  sigaddset(&endings, SIGINT);
+  sigaddset(&endings, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &endings, nullptr);
+
+  std::vector<std::string> worker;
+  if (options.verifier.empty()) {
+    worker = {std::filesystem::read_symlink("/proc/self/exe").string(), "--verify-worker",
+              "--assets", assetsOr(options.assets).string()};
+  } else {
+    worker = {options.verifier};
+  }
+  const int workers = options.workers > 0
+                          ? options.workers
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  try {
+    server::WorkerPool verifier({.command = worker, .workers = workers});
+    server::LeaderboardStore store(options.database, {.connections = options.connections});
+    server::LeaderboardService service(store, verifier,
+                                       {.leaderboardId = options.leaderboardId,
+                                        .runsPerAddress = options.runsPerAddress,
+                                        .runsPerPlayer = options.runsPerPlayer,
+                                        .readsPerAddress = options.readsPerAddress,
+                                        .nowMs = {}});
+    server::HttpFront front(service, {.threads = options.threads,
+                                      .corsOrigins = options.corsOrigins,
+                                      .trustProxy = options.trustProxy});
+    if (!front.bind(options.host, options.port)) {
+      ro::writeStderrLine("cannot listen on " + options.host + ":" + std::to_string(options.port));
+      return 1;
+    }
+    // Tests and scripts wait for this line (and read the port from it when 0 was asked).
+    std::cout << "listening on " << options.host << ":" << front.port() << " with "
+              << options.database.shown() << std::endl;
+    std::thread ender([&] {
+      int signal = 0;
+      sigwait(&endings, &signal);
+      front.stop();
+    });
+    front.serve();
+    pthread_kill(ender.native_handle(), SIGTERM);  // when serve() ended on its own
+    ender.join();
+    return 0;
+  } catch (const server::DatabaseError& error) {
+    ro::writeStderrLine(std::string("database ") + options.database.shown() + ": " + error.what());
+    return 1;
+  } catch (const std::runtime_error& error) {
+    ro::writeStderrLine(error.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ro::setStderrProgramName("robo-orchard-server");
+  auto parsed = server::parseServerOptions(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const auto& options = std::get<server::ServerOptions>(parsed);
+  if (options.verifyWorker) {
+    const auto verifier = server::makeGameRunVerifier(assetsOr(options.assets));
+    return server::runVerifyWorker(*verifier, STDIN_FILENO, STDOUT_FILENO);
+  }
+  return serve(options);
+}
