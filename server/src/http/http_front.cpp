@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace server {
 
@@ -120,8 +121,16 @@ bool HttpFront::bind(const std::string& host, int port) {
   return true;
 }
 
-void HttpFront::serve() { http_->listen_after_bind(); }
+void HttpFront::serve() {
+  serving_ = true;
+  if (!stopped_) http_->listen_after_bind();
+  serving_ = false;
+}
 
-void HttpFront::stop() { http_->stop(); }
+void HttpFront::stop() {
+  stopped_ = true;
+  while (serving_ && !http_->is_running()) std::this_thread::yield();
+  http_->stop();
+}
 
 }  // namespace server

@@ -2,6 +2,7 @@
 // web build's origin, the client's address, and JSON for every error, its own and the library's.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class HttpFront {
   int port() const { return port_; }
   // Serves until stop(); call after bind().
   void serve();
+  // From any thread, before or while serve() runs: serve() then returns soon.
   void stop();
 
  private:
@@ -46,6 +48,9 @@ class HttpFront {
   HttpOptions options_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
+  // The library's stop() does nothing before its loop runs: these close that gap.
+  std::atomic<bool> serving_ = false;
+  std::atomic<bool> stopped_ = false;
 };
 
 }  // namespace server

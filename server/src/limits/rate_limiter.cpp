@@ -37,6 +37,11 @@ bool RateLimiter::allow(std::string_view key, Clock::time_point now) {
   return true;
 }
 
+std::size_t RateLimiter::keys() const {
+  std::lock_guard lock(mutex_);
+  return buckets_.size();
+}
+
 int RateLimiter::retryAfterSeconds(std::string_view key, Clock::time_point now) {
   std::lock_guard lock(mutex_);
   const Bucket& bucket = refill(key, now);

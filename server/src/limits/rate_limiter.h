@@ -27,6 +27,7 @@ class RateLimiter {
   bool allow(std::string_view key, Clock::time_point now = Clock::now());
   // Whole seconds until `key` has a token again, at least 1.
   int retryAfterSeconds(std::string_view key, Clock::time_point now = Clock::now());
+  std::size_t keys() const;
 
  private:
   struct Bucket {
@@ -38,7 +39,7 @@ class RateLimiter {
 
   RateLimit limit_;
   std::size_t maxKeys_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::unordered_map<std::string, Bucket> buckets_;
 };
 

@@ -19,15 +19,18 @@ extern char** environ;
 namespace server {
 
 namespace {
-// Waits for the worker's answer until `deadline`; nothing when it does not come.
-std::optional<std::string> readAnswer(int fd, std::chrono::steady_clock::time_point deadline) {
+// Waits for the worker's answer until `deadline`; nothing when it does not come, with
+// `timedOut` telling a hang from a death.
+std::optional<std::string> readAnswer(int fd, std::chrono::steady_clock::time_point deadline,
+                                      bool& timedOut) {
+  timedOut = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
-    const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
+    const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) timedOut = true;
     if (n <= 0) return std::nullopt;
     return readMessage(fd);  // the answer is written whole, so it follows at once
   }
@@ -101,11 +104,11 @@ WorkerPool::Answer WorkerPool::ask(const Worker& worker, std::string_view replay
   if (!writeMessage(worker.toWorker, replay)) {
     return {Verdict::refused("the verifier stopped before it could read the replay"), true};
   }
-  const auto answer = readAnswer(worker.fromWorker, deadline);
+  bool timedOut = false;
+  const auto answer = readAnswer(worker.fromWorker, deadline, timedOut);
   if (!answer) {
-    return {Verdict::refused(std::chrono::steady_clock::now() >= deadline
-                                 ? "replaying it took longer than the verifier allows"
-                                 : "the verifier stopped while replaying it"),
+    return {Verdict::refused(timedOut ? "replaying it took longer than the verifier allows"
+                                      : "the verifier stopped while replaying it"),
             true};
   }
   return {verdictFromJson(*answer), false};

@@ -1,0 +1,208 @@
+// Whole server processes: started with one command, two of them sharing one PostgreSQL, killed
+// with kill -9 under load, and the database restarted under them. Every load here is bounded in
+// count and time and talks to 127.0.0.1 only.
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "auth/sha256.h"
+#include "db/leaderboard_store.h"
+#include "fake_run.h"
+#include "scratch_postgres.h"
+#include "store_fixture.h"
+#include "temp_files.h"
+
+namespace server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kNoLimits = {"--runs-per-address",  "100000/100000",
+                                            "--runs-per-player",   "100000/100000",
+                                            "--reads-per-address", "100000/100000"};
+
+std::string runBody(int player, int salt) {
+  return nlohmann::json{
+      {"player", playerId(player)},
+      {"secret", std::string(64, 'a' + player % 6)},
+      {"name", "P" + std::to_string(player)},
+      {"replay",
+       fakeReplay({.level = 1 + salt % 10, .score = salt % 7, .salt = player * 100000 + salt})}}
+      .dump();
+}
+
+// Sends runs until told to stop (60 s at most), each until it gets an answer, moving on to the
+// next port when one does not answer. Keeps the salts answered "accepted".
+struct Submitter {
+  std::vector<int> ports;
+  int player;
+  std::atomic<bool>* stop;
+  int sent = 0;
+  std::set<int> accepted = {};
+  int retries = 0;
+  std::vector<std::string> refusals = {};  // answers no retry can change
+
+  void operator()() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (int salt = 0; !*stop && std::chrono::steady_clock::now() < deadline; ++salt) {
+      ++sent;
+      for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+        const int port = ports[static_cast<std::size_t>(attempt) % ports.size()];
+        const HttpAnswer answer = httpPost(port, "/v1/runs", runBody(player, salt));
+        if (answer.status == 200 && nlohmann::json::parse(answer.body)["result"] == "accepted") {
+          accepted.insert(salt);
+          break;
+        }
+        if (answer.status >= 400 && answer.status < 500 && answer.status != 429) {
+          refusals.push_back(answer.body);
+          break;
+        }
+        // No answer, or 503 while the database is away: the game's outbox would retry too.
+        ++retries;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+  }
+};
+
+// Every accepted run is in the database once, and each player's total is the sum of bests.
+void expectEveryAcceptedRunOnce(const DatabaseUrl& url, const std::vector<Submitter>& submitters) {
+  LeaderboardStore store(url);
+  for (const Submitter& s : submitters) {
+    EXPECT_EQ(s.refusals, std::vector<std::string>{}) << "player " << s.player;
+    for (int salt : s.accepted) {
+      const std::string replay = nlohmann::json::parse(runBody(s.player, salt))["replay"];
+      const auto recorded = store.findRun(sha256Hex(replay));
+      ASSERT_TRUE(recorded) << "player " << s.player << " run " << salt << " accepted, then lost";
+      EXPECT_EQ(recorded->playerId, playerId(s.player));
+    }
+    const auto standing = store.standing(playerId(s.player));
+    if (s.accepted.empty()) continue;
+    ASSERT_TRUE(standing);
+    std::int64_t sum = 0;
+    for (const LevelBest& best : standing->bests) sum += best.score;
+    EXPECT_EQ(standing->total, sum);
+  }
+  // The board's counts agree with its rows: no player counted twice or left out.
+  EXPECT_EQ(store.playersOnBoard(), static_cast<std::int64_t>(store.top(0, 100).size()));
+}
+
+// Runs the submitters, calls `meanwhile` once they are under way, lets them go on a while
+// after it, and stops them.
+void underLoad(std::vector<Submitter>& submitters, std::atomic<bool>& stop,
+               const std::function<void()>& meanwhile) {
+  std::vector<std::thread> threads;
+  for (Submitter& s : submitters) threads.emplace_back(std::ref(s));
+  std::this_thread::sleep_for(300ms);
+  meanwhile();
+  std::this_thread::sleep_for(700ms);
+  stop = true;
+  for (auto& t : threads) t.join();
+}
+
+std::vector<Submitter> submitters(int count, const std::vector<int>& ports,
+                                  std::atomic<bool>& stop) {
+  std::vector<Submitter> list;
+  for (int player = 1; player <= count; ++player) {
+    list.push_back({.ports = ports, .player = player, .stop = &stop});
+  }
+  return list;
+}
+
+std::size_t acceptedCount(const std::vector<Submitter>& list) {
+  std::size_t n = 0;
+  for (const Submitter& s : list) n += s.accepted.size();
+  return n;
+}
+
+TEST(ServerProcess, StartsWithOneCommandOnAnSqliteFile) {
+  ro::test::TempDir dir;
+  ServerProcess server("sqlite:" + (dir / "board.db").string());
+  EXPECT_EQ(httpGet(server.port(), "/v1/health").status, 200);
+  const HttpAnswer run = httpPost(server.port(), "/v1/runs", runBody(1, 3));
+  EXPECT_EQ(run.status, 200) << run.body;
+  EXPECT_EQ(server.terminate(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "board.db"));
+}
+
+TEST(ServerProcess, KilledUnderLoadItLosesNoAcceptedRunAndCountsNoneTwice) {
+  ro::test::TempDir dir;
+  const std::string db = "sqlite:" + (dir / "board.db").string();
+  const int port = freePort();
+  const std::vector<std::string> listen = {"--listen", "127.0.0.1:" + std::to_string(port)};
+  std::vector<std::string> args = kNoLimits;
+  args.insert(args.end(), listen.begin(), listen.end());
+  auto server = std::make_unique<ServerProcess>(db, args);
+  std::atomic<bool> stop = false;
+  auto list = submitters(6, {port}, stop);
+  underLoad(list, stop, [&] {
+    server->kill();
+    server = std::make_unique<ServerProcess>(db, args);
+  });
+  server.reset();
+  EXPECT_GT(acceptedCount(list), 100u);
+  expectEveryAcceptedRunOnce(*parseDatabaseUrl(db), list);
+}
+
+class PostgresProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    postgres_ = ScratchPostgres::start();
+    if (!postgres_) GTEST_SKIP() << "PostgreSQL is not installed";
+  }
+  std::unique_ptr<ScratchPostgres> postgres_;
+};
+
+TEST_F(PostgresProcessTest, TwoServersShareOneBoardAndOneKilledLosesNothing) {
+  std::vector<std::string> args = kNoLimits;
+  const int portA = freePort();
+  auto argsA = args;
+  argsA.insert(argsA.end(), {"--listen", "127.0.0.1:" + std::to_string(portA)});
+  auto a = std::make_unique<ServerProcess>(postgres_->url(), argsA);
+  ServerProcess b(postgres_->url(), args);
+  std::atomic<bool> stop = false;
+  auto list = submitters(8, {portA, b.port()}, stop);
+  underLoad(list, stop, [&] {
+    a->kill();
+    a = std::make_unique<ServerProcess>(postgres_->url(), argsA);
+  });
+  EXPECT_GT(acceptedCount(list), 100u);
+  // Either server reads what the other wrote.
+  const auto fromA = nlohmann::json::parse(httpGet(portA, "/v1/players/" + playerId(3)).body);
+  const auto fromB = nlohmann::json::parse(httpGet(b.port(), "/v1/players/" + playerId(3)).body);
+  EXPECT_EQ(fromA, fromB);
+  a.reset();
+  expectEveryAcceptedRunOnce(*parseDatabaseUrl(postgres_->url()), list);
+}
+
+TEST_F(PostgresProcessTest, TheServerRidesOutADatabaseRestart) {
+  ServerProcess server(postgres_->url(), kNoLimits);
+  std::atomic<bool> stop = false;
+  auto list = submitters(4, {server.port()}, stop);
+  int healthWhileDown = 0;
+  underLoad(list, stop, [&] {
+    postgres_->stop();
+    healthWhileDown = httpGet(server.port(), "/v1/health").status;
+    std::this_thread::sleep_for(1s);
+    postgres_->restart();
+  });
+  EXPECT_EQ(healthWhileDown, 503);
+  EXPECT_EQ(httpGet(server.port(), "/v1/health").status, 200);
+  int retries = 0;
+  for (const Submitter& s : list) {
+    EXPECT_EQ(static_cast<int>(s.accepted.size()), s.sent);  // every run got through in the end
+    retries += s.retries;
+  }
+  EXPECT_GT(retries, 0);  // and the outage was felt
+  expectEveryAcceptedRunOnce(*parseDatabaseUrl(postgres_->url()), list);
+}
+
+}  // namespace
+}  // namespace server::test

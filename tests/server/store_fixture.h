@@ -1,0 +1,62 @@
+// A fresh leaderboard database for each test, on SQLite (a file in a temporary folder) and on
+// PostgreSQL (a database of its own in one scratch cluster shared by the suite).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "db/leaderboard_store.h"
+#include "db/postgres_session.h"
+#include "scratch_postgres.h"
+#include "temp_files.h"
+
+namespace server::test {
+
+class StoreTest : public ::testing::TestWithParam<Dialect> {
+ protected:
+  static void TearDownTestSuite() { postgres().reset(); }
+
+  static std::unique_ptr<ScratchPostgres>& postgres() {
+    static std::unique_ptr<ScratchPostgres> cluster;
+    return cluster;
+  }
+
+  void SetUp() override {
+    if (GetParam() == Dialect::kSqlite) {
+      url_ = {Dialect::kSqlite, (dir_ / "board.db").string()};
+      return;
+    }
+    if (!postgres()) postgres() = ScratchPostgres::start();
+    if (!postgres()) GTEST_SKIP() << "PostgreSQL is not installed";
+    static int databases = 0;
+    const std::string name = "board" + std::to_string(++databases);
+    PostgresSession admin(postgres()->url());
+    admin.execute("CREATE DATABASE " + name);
+    std::string url = postgres()->url();
+    url.replace(url.rfind('/') + 1, std::string::npos, name);
+    url_ = {Dialect::kPostgres, url};
+  }
+
+  std::unique_ptr<LeaderboardStore> openStore(StoreOptions options = {}) {
+    return std::make_unique<LeaderboardStore>(url_, options);
+  }
+
+  ro::test::TempDir dir_;
+  DatabaseUrl url_;
+};
+
+inline std::string dialectName(const ::testing::TestParamInfo<Dialect>& info) {
+  return info.param == Dialect::kSqlite ? "Sqlite" : "Postgres";
+}
+
+// Player ids are 32 hex digits; the first picks the count shard, so tests vary it.
+inline std::string playerId(int n) {
+  char id[33];
+  std::snprintf(id, sizeof id, "%x%031x", n % 16, n);
+  return id;
+}
+
+}  // namespace server::test

@@ -1,0 +1,29 @@
+// The tests' stand-in for the game's verifier, so that the server can be tested without playing
+// levels: a "replay" here is one line of words that says what the verifier is to find, e.g.
+// "fake level 10 score 9 cleared 1 ticks 823 course c1 salt 7" (the salt makes runs apart), or
+// "fake refuse", "fake crash", "fake hang". Anything else is refused as unreadable.
+#pragma once
+
+#include <string>
+
+#include "verify/run_verifier.h"
+
+namespace server::test {
+
+struct FakeRun {
+  int level = 10;
+  int score = 9;
+  bool cleared = true;
+  int salt = 0;
+  std::string course = "test-courses";
+};
+
+std::string fakeReplay(const FakeRun& run);
+
+class FakeVerifier final : public RunVerifier {
+ public:
+  // "crash" and "hang" mean something only to the worker program, which really crashes or hangs.
+  Verdict verify(std::string_view replay) override;
+};
+
+}  // namespace server::test

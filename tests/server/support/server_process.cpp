@@ -1,0 +1,93 @@
+#include "server_process.h"
+
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace server::test {
+
+ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> extra) {
+  std::vector<std::string> args = {
+      RO_TEST_SERVER_BINARY, "--db", db, "--workers", "2", "--verifier", RO_TEST_FAKE_WORKER};
+  if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) {
+    args.insert(args.end(), {"--listen", "127.0.0.1:0"});
+  }
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (failed != 0) {
+    ::close(out[0]);
+    throw std::runtime_error("cannot start the server");
+  }
+  // "listening on 127.0.0.1:PORT with …"
+  std::string line;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  const auto colon = line.find(':');
+  if (!line.starts_with("listening on ") || colon == std::string::npos) {
+    terminate();
+    throw std::runtime_error("the server did not start: '" + line + "'");
+  }
+  port_ = std::stoi(line.substr(colon + 1));
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0) terminate();
+}
+
+void ServerProcess::kill() {
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+int ServerProcess::terminate() {
+  int status = 0;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+HttpAnswer answerOf(const httplib::Result& result) {
+  if (!result) return {};
+  return {result->status, result->body};
+}
+
+httplib::Client client(int port) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(5);
+  c.set_read_timeout(20);
+  return c;
+}
+}  // namespace
+
+HttpAnswer httpGet(int port, const std::string& path) { return answerOf(client(port).Get(path)); }
+
+HttpAnswer httpPost(int port, const std::string& path, const std::string& body) {
+  return answerOf(client(port).Post(path, body, "application/json"));
+}
+
+}  // namespace server::test
