@@ -175,6 +175,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   engine.images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
   bridge.setLeaderboardId(game::settings::leaderboardId(engine));
+  bridge.goOnline({.serverUrl = game::settings::leaderboardUrl(engine),
+                   .playerName = game::settings::playerName(engine)});
   game::RoboOrchardApp app(engine, options.level);
   app.initContextAttributes();
   // Launching asks the window for its view, which is open already.

@@ -11,7 +11,7 @@ set -euo pipefail
 play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libcurl4-openssl-dev
   # The SDL image and font libraries' pkg-config files require zlib's (their -dev packages pull
   # it in anyway); the bad-asset test also writes its huge PNG with zlib.
   zlib1g-dev

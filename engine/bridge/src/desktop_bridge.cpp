@@ -1,10 +1,59 @@
 #include "ro/bridge/desktop_bridge.h"
 
+#include "ro/stderr_line.h"
+
 namespace ro::bridge {
 
 DesktopBridge::DesktopBridge(DesktopBridgeOptions options)
-    : leaderboard_(options.dataDir, std::move(options.leaderboard)),
+    : dataDir_(options.dataDir),
+      leaderboard_(options.dataDir, std::move(options.leaderboard)),
       shownId_(std::move(options.leaderboardId)) {}
+
+DesktopBridge::~DesktopBridge() = default;
+
+void DesktopBridge::goOnline(OnlineSettings settings) {
+  if (settings.serverUrl.empty()) return;
+  FileOps& ops = settings.ops ? *settings.ops : posixFileOps();
+  MessageSink sink = settings.sink;
+  if (!sink) sink = [](std::string_view line) { writeStderrLine(line); };
+  const auto identity = loadOrCreateIdentity(ops, dataDir_);
+  if (!identity) {
+    sink("the shared leaderboard is off: no random bytes for a player id");
+    return;
+  }
+  std::string name = std::move(settings.playerName);
+  if (!name.empty() && !isShowablePlayerName(name)) {
+    sink(
+        "player-name: not 1 to 24 printable characters without a space at either end; "
+        "the leaderboard shows robot-" +
+        identity->id.substr(0, 6));
+    name.clear();
+  }
+  if (name.empty()) name = "robot-" + identity->id.substr(0, 6);
+  online_ = std::make_unique<OnlineLeaderboard>(
+      OnlineLeaderboardOptions{.serverUrl = std::move(settings.serverUrl),
+                               .leaderboardId = shownId_,
+                               .playerName = std::move(name),
+                               .identity = *identity,
+                               .dataDir = dataDir_,
+                               .ops = &ops,
+                               .transport = std::move(settings.transport),
+                               .sink = std::move(sink)});
+}
+
+void DesktopBridge::showLeaderboards() {
+  leaderboardOpen_ = true;
+  if (online_) online_->refresh();
+}
+
+void DesktopBridge::submitRun(std::string replay) {
+  if (online_) online_->submitRun(std::move(replay));
+}
+
+std::optional<OnlineBoard> DesktopBridge::onlineBoard() const {
+  if (!online_) return std::nullopt;
+  return online_->board();
+}
 
 void DesktopBridge::submitScore(std::string_view leaderboardId, int score) {
   leaderboard_.submit(leaderboardId, score);

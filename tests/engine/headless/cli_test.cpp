@@ -137,7 +137,8 @@ TEST_F(CliTest, ABadSettingsLineIsNamedByFileAndLine) {
       {"= no key\n", "bad.settings:1: expected 'key = value'"},
       // A misspelt key would otherwise run with the default leaderboard.
       {"\nleaderbord-id = mine\n",
-       "bad.settings:2: unknown key 'leaderbord-id' (known: leaderboard-id)"},
+       "bad.settings:2: unknown key 'leaderbord-id' (known: leaderboard-id, leaderboard-url, "
+       "player-name)"},
       {"leaderboard-id = a\nLeaderboard-ID = b\n", "bad.settings:2: unknown key 'Leaderboard-ID'"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "ro/bridge/desktop_bridge.h"
 #include "ro/sdl/font_cache.h"
@@ -39,6 +40,8 @@ class BridgeOverlay {
 
   void drawBanner(int outputWidth, int outputHeight, float density);
   void drawLeaderboard(int outputWidth, int outputHeight);
+  void drawLocalRows(const std::vector<LeaderboardEntry>& board);
+  void drawOnlineRows(const OnlineBoard& board);
   // At (x, y) of the letterboxed canvas, y down from its top; x is the aligned edge or centre,
   // y the text's vertical centre.
   void drawText(const Text& text, float x, float y, Align align);

@@ -5,6 +5,7 @@
 //
 //   bridge::DesktopBridge bridge({.dataDir = dataDir});          // before the Engine
 //   bridge.setLeaderboardId(game::settings::leaderboardId(engine));  // after the settings
+//   bridge.goOnline({.serverUrl = …, .playerName = …});      // when a server is configured
 //   bridge::BridgeOverlay overlay(bridge, window.renderer(), assets, fonts);  // window open
 //   loop.overlay = [&](SDL_Renderer*) { overlay.draw(); };
 //   loop.interceptEvent = [&](const SDL_Event& e) { return bridge.interceptEvent(e); };
@@ -13,10 +14,13 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ro/bridge/leaderboard.h"
+#include "ro/bridge/online_leaderboard.h"
 #include "ro/bridge/overlay_input.h"
 #include "ro/services.h"
 
@@ -30,11 +34,20 @@ struct DesktopBridgeOptions {
   LeaderboardOptions leaderboard = {};
 };
 
+struct OnlineSettings {
+  std::string serverUrl;   // the `leaderboard-url` setting; empty: stay local
+  std::string playerName;  // the `player-name` setting; empty or unshowable: made from the id
+  std::unique_ptr<LeaderboardTransport> transport = nullptr;  // null: curl
+  FileOps* ops = nullptr;
+  MessageSink sink = {};
+};
+
 // Every request returns at once. The local profile needs no account: a sign-in succeeds on the
 // spot and lasts for the process; scores are kept and shown whether signed in or not.
 class DesktopBridge final : public Bridge {
  public:
   explicit DesktopBridge(DesktopBridgeOptions options);
+  ~DesktopBridge() override;
 
   // Cheap: the game may call them every frame.
   void showBanner() override { bannerShown_ = true; }
@@ -46,7 +59,17 @@ class DesktopBridge final : public Bridge {
   // board that showLeaderboards() shows.
   void submitScore(std::string_view leaderboardId, int score) override;
   // Opens the overlay; the game keeps running under it but gets no input until it closes.
-  void showLeaderboards() override { leaderboardOpen_ = true; }
+  // Online, it asks for the shared board, which the overlay shows once it came.
+  void showLeaderboards() override;
+
+  // From then on runs go to the shared leaderboard too. Nothing when the URL is empty or no
+  // identity can be had (said on the sink).
+  void goOnline(OnlineSettings settings);
+  // A level's run as its replay, when it became the level's best: sent when online.
+  void submitRun(std::string replay);
+  bool online() const { return online_ != nullptr; }
+  // The shared board as last fetched; nothing offline or before it came.
+  std::optional<OnlineBoard> onlineBoard() const;
 
   // For the window's event hook, before the game sees the event: true when the overlay took it.
   bool interceptEvent(const SDL_Event& event);
@@ -61,7 +84,9 @@ class DesktopBridge final : public Bridge {
   void finishSaving() { leaderboard_.finishSaving(); }
 
  private:
+  std::filesystem::path dataDir_;
   Leaderboard leaderboard_;
+  std::unique_ptr<OnlineLeaderboard> online_;
   std::string shownId_;
   OverlayInput input_;
   bool bannerShown_ = false;

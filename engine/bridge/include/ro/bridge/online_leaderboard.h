@@ -1,0 +1,95 @@
+// The shared leaderboard seen from the game: runs go into the outbox at once and are sent from
+// a thread of its own, with a growing pause while the server cannot be reached; the board (the
+// top and this player's neighbourhood) is fetched on that thread when asked for. Nothing here
+// ever makes the game's thread wait for the network or the disk.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ro/bridge/leaderboard_transport.h"
+#include "ro/bridge/player_identity.h"
+#include "ro/bridge/run_outbox.h"
+#include "ro/file_ops.h"
+#include "ro/file_store.h"
+
+namespace ro::bridge {
+
+struct OnlineLeaderboardOptions {
+  std::string serverUrl;  // "https://scores.example.org", without the /v1/
+  std::string leaderboardId;
+  std::string playerName;
+  PlayerIdentity identity;
+  std::filesystem::path dataDir;
+  FileOps* ops = nullptr;                           // null: the real file system
+  std::unique_ptr<LeaderboardTransport> transport;  // null: curl
+  MessageSink sink = {};                            // empty: writeStderrLine
+  std::chrono::milliseconds firstRetry{1000};
+  std::chrono::milliseconds longestRetry{5 * 60 * 1000};
+};
+
+struct OnlineEntry {
+  std::int64_t rank = 0;
+  std::string name;
+  std::int64_t total = 0;
+  bool you = false;
+  bool operator==(const OnlineEntry&) const = default;
+};
+
+struct OnlineBoard {
+  std::vector<OnlineEntry> top;
+  std::vector<OnlineEntry> around;  // empty until this player is on the board
+  std::int64_t players = 0;
+};
+
+class OnlineLeaderboard {
+ public:
+  explicit OnlineLeaderboard(OnlineLeaderboardOptions options);
+  ~OnlineLeaderboard();  // waits for the exchange in flight, at most its timeout
+  OnlineLeaderboard(const OnlineLeaderboard&) = delete;
+  OnlineLeaderboard& operator=(const OnlineLeaderboard&) = delete;
+
+  // Returns at once; the run is kept in the outbox and sent when the server can be reached.
+  void submitRun(std::string replay);
+  // Returns at once; board() has the answer once it came.
+  void refresh();
+  // The board as last fetched; nothing before the first answer, or when the last try failed
+  // (then the game shows its local list).
+  std::optional<OnlineBoard> board() const;
+
+  // For tests and the end of a session: true once the outbox is empty and nothing is asked.
+  bool waitUntilIdle(std::chrono::milliseconds limit);
+  std::size_t waiting() const;
+
+ private:
+  void run();
+  // True when the outbox was emptied; false when the server could not take an entry now.
+  bool sendPending();
+  void fetchBoard();
+  std::string url(const std::string& path) const;
+
+  OnlineLeaderboardOptions options_;
+  RunOutbox outbox_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::string> incoming_;
+  bool refreshAsked_ = false;
+  bool stopping_ = false;
+  bool busy_ = false;
+  std::size_t waiting_ = 0;  // entries in the outbox
+  std::optional<OnlineBoard> board_;
+  std::chrono::milliseconds retry_{0};
+  std::thread thread_;
+};
+
+}  // namespace ro::bridge

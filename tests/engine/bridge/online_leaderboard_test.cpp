@@ -1,0 +1,257 @@
+// The shared leaderboard's client against a scripted server: runs survive outages and restarts
+// in the outbox, each leaves it once the server answered for it, and the game's calls never wait.
+#include "ro/bridge/online_leaderboard.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_test_support.h"
+#include "ro/bridge/desktop_bridge.h"
+
+namespace ro::bridge {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Messages;
+using testing::TempDir;
+
+// Answers each request with what the test says; keeps the requests it was given.
+class ScriptedServer final : public LeaderboardTransport {
+ public:
+  struct Request {
+    std::string url;
+    std::string body;
+  };
+
+  HttpReply get(const std::string& url) override { return answer(url, ""); }
+  HttpReply postJson(const std::string& url, const std::string& body) override {
+    return answer(url, body);
+  }
+  void cancel() override {}
+
+  void answerRunsWith(int status, std::string body = "{}") {
+    std::lock_guard lock(mutex);
+    runStatus = status;
+    runBody = std::move(body);
+  }
+  std::vector<Request> requests() {
+    std::lock_guard lock(mutex);
+    return log;
+  }
+  std::vector<std::string> replaysPosted() {
+    std::vector<std::string> replays;
+    for (const Request& r : requests()) {
+      if (r.url.ends_with("/v1/runs")) replays.push_back(nlohmann::json::parse(r.body)["replay"]);
+    }
+    return replays;
+  }
+
+  std::mutex mutex;
+  int runStatus = 200;
+  std::string runBody = "{}";
+  int boardStatus = 200;
+  std::string topBody, aroundBody;
+  std::vector<Request> log;
+
+ private:
+  HttpReply answer(const std::string& url, const std::string& body) {
+    std::lock_guard lock(mutex);
+    log.push_back({url, body});
+    if (url.ends_with("/v1/runs")) return {runStatus, runBody};
+    if (url.find("around=") != std::string::npos) return {boardStatus, aroundBody};
+    return {boardStatus, topBody};
+  }
+};
+
+const PlayerIdentity kYou{std::string(32, '1'), std::string(64, '2')};
+
+class OnlineLeaderboardTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<OnlineLeaderboard> connect(std::shared_ptr<ScriptedServer> server) {
+    // The client owns its transport; the test keeps talking to the same script.
+    struct Shared final : LeaderboardTransport {
+      std::shared_ptr<ScriptedServer> server;
+      HttpReply get(const std::string& url) override { return server->get(url); }
+      HttpReply postJson(const std::string& url, const std::string& body) override {
+        return server->postJson(url, body);
+      }
+      void cancel() override {}
+    };
+    auto shared = std::make_unique<Shared>();
+    shared->server = std::move(server);
+    return std::make_unique<OnlineLeaderboard>(
+        OnlineLeaderboardOptions{.serverUrl = "http://127.0.0.1:1/",
+                                 .leaderboardId = "orchard total",
+                                 .playerName = "Robo",
+                                 .identity = kYou,
+                                 .dataDir = dir_.path(),
+                                 .ops = nullptr,
+                                 .transport = std::move(shared),
+                                 .sink = messages_.sink(),
+                                 .firstRetry = 20ms,
+                                 .longestRetry = 80ms});
+  }
+
+  TempDir dir_;
+  Messages messages_;
+  std::shared_ptr<ScriptedServer> server_ = std::make_shared<ScriptedServer>();
+};
+
+TEST_F(OnlineLeaderboardTest, ARunPlayedDuringAnOutageIsSentOnceTheServerIsBack) {
+  server_->answerRunsWith(0);  // unreachable
+  auto online = connect(server_);
+  online->submitRun("replay one");
+  online->submitRun("replay two");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(online->waiting(), 2u);
+  EXPECT_GT(server_->replaysPosted().size(), 2u);  // tried, and tried again
+
+  server_->answerRunsWith(503, R"({"status":503,"reason":"the database cannot be reached"})");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(online->waiting(), 2u);
+
+  server_->answerRunsWith(200);
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(online->waiting(), 0u);
+  EXPECT_TRUE(RunOutbox(posixFileOps(), dir_.path()).pending().empty());
+  EXPECT_EQ(messages_.lines, std::vector<std::string>{});
+}
+
+TEST_F(OnlineLeaderboardTest, TheOutboxOutlivesTheGameAndTheNextStartSendsIt) {
+  server_->answerRunsWith(0);
+  {
+    auto online = connect(server_);
+    online->submitRun("played offline");
+    std::this_thread::sleep_for(100ms);
+  }  // the game is closed
+  EXPECT_EQ(RunOutbox(posixFileOps(), dir_.path()).pending().size(), 1u);
+
+  auto later = std::make_shared<ScriptedServer>();
+  auto online = connect(later);
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(later->replaysPosted(), std::vector<std::string>{"played offline"});
+}
+
+TEST_F(OnlineLeaderboardTest, WhatTheServerSendsIsTheRunAndTheIdentityAsTheApiSays) {
+  auto online = connect(server_);
+  online->submitRun("the replay");
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  const auto requests = server_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].url, "http://127.0.0.1:1/v1/runs");
+  const auto body = nlohmann::json::parse(requests[0].body);
+  EXPECT_EQ(body["player"], kYou.id);
+  EXPECT_EQ(body["secret"], kYou.secret);
+  EXPECT_EQ(body["name"], "Robo");
+  EXPECT_EQ(body["replay"], "the replay");
+}
+
+TEST_F(OnlineLeaderboardTest, ARefusedRunLeavesTheOutboxWithOneLineAndNoSecret) {
+  server_->answerRunsWith(422, R"({"status":422,"reason":"the run is refused: no"})");
+  auto online = connect(server_);
+  online->submitRun("forged");
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(server_->replaysPosted().size(), 1u);  // not sent again
+  ASSERT_EQ(messages_.lines.size(), 1u);
+  EXPECT_EQ(messages_.lines[0], "the leaderboard refused a run: the run is refused: no");
+  EXPECT_EQ(messages_.lines[0].find(kYou.secret), std::string::npos);
+}
+
+TEST_F(OnlineLeaderboardTest, TheBoardComesWithTheTopAndTheNeighbourhoodOrNotAtAll) {
+  server_->topBody =
+      R"({"status":200,"players":12,"entries":[{"rank":1,"player":"x","name":"Ann","total":40}]})";
+  server_->aroundBody = R"({"status":200,"entries":[{"rank":7,"player":")" + kYou.id +
+                        R"(","name":"Robo","total":9}]})";
+  auto online = connect(server_);
+  EXPECT_EQ(online->board(), std::nullopt);
+  online->refresh();
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  const auto board = online->board();
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->players, 12);
+  EXPECT_EQ(board->top, (std::vector<OnlineEntry>{{1, "Ann", 40, false}}));
+  EXPECT_EQ(board->around, (std::vector<OnlineEntry>{{7, "Robo", 9, true}}));
+  // The board's id goes into the path encoded.
+  EXPECT_NE(server_->requests()[0].url.find("/v1/leaderboards/orchard%20total?limit=10"),
+            std::string::npos);
+
+  server_->boardStatus = 0;  // the server went away: the game shows its own list again
+  online->refresh();
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(online->board(), std::nullopt);
+}
+
+TEST_F(OnlineLeaderboardTest, TheGamesCallsReturnWhileAnExchangeHangs) {
+  std::mutex& held = server_->mutex;
+  auto online = connect(server_);
+  std::unique_lock hang(held);  // every exchange now waits for the test
+  online->submitRun("first");
+  std::this_thread::sleep_for(50ms);  // the client's thread is inside an exchange
+  const auto start = std::chrono::steady_clock::now();
+  online->submitRun("second");
+  online->refresh();
+  (void)online->board();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20ms);
+  hang.unlock();
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(server_->replaysPosted().size(), 2u);
+}
+
+TEST(PlayerIdentity, MadeOnceKeptAfterAndRemadeWhenDamaged) {
+  TempDir dir;
+  const auto first = loadOrCreateIdentity(posixFileOps(), dir.path());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->id.size(), 32u);
+  EXPECT_EQ(first->secret.size(), 64u);
+  const auto again = loadOrCreateIdentity(posixFileOps(), dir.path());
+  EXPECT_EQ(again->id, first->id);
+  EXPECT_EQ(again->secret, first->secret);
+
+  testing::writeFile(dir / "player.txt", "id=nonsense\n");
+  const auto remade = loadOrCreateIdentity(posixFileOps(), dir.path());
+  ASSERT_TRUE(remade);
+  EXPECT_NE(remade->id, first->id);
+}
+
+TEST(RunOutbox, EntriesAreNamedByTheirReplayAndHalfWrittenOnesAreCleared) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "outbox");  // a save of a process long gone
+  testing::writeFile(dir / "outbox" / "0123456789abcdef.replay.tmp-999999999-3", "half");
+  RunOutbox outbox(posixFileOps(), dir.path());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"outbox"});
+  EXPECT_TRUE(outbox.pending().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "outbox"));
+
+  ASSERT_TRUE(outbox.add("run a"));
+  ASSERT_TRUE(outbox.add("run a"));  // the same run once
+  ASSERT_TRUE(outbox.add("run b"));
+  const auto pending = outbox.pending();
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(outbox.read(RunOutbox::entryName("run b")), "run b");
+  outbox.remove(pending[0]);
+  EXPECT_EQ(outbox.pending().size(), 1u);
+}
+
+TEST(DesktopBridge, OfflineByDefaultAndAnUnshowableNameIsReplacedWithOneLine) {
+  TempDir dir;
+  Messages messages;
+  DesktopBridge offline({.dataDir = dir.path()});
+  offline.goOnline({});
+  EXPECT_FALSE(offline.online());
+  EXPECT_FALSE(std::filesystem::exists(dir / "player.txt"));  // nobody is made up for nothing
+
+  DesktopBridge bridge({.dataDir = dir.path()});
+  auto server = std::make_unique<ScriptedServer>();
+  bridge.goOnline({.serverUrl = "http://127.0.0.1:1",
+                   .playerName = " spaced ",
+                   .transport = std::move(server),
+                   .ops = nullptr,
+                   .sink = messages.sink()});
+  EXPECT_TRUE(bridge.online());
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("player-name"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ro::bridge
