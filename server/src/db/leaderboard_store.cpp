@@ -141,14 +141,22 @@ std::int64_t rankOf(SqlSession& session, std::string_view playerId, std::int64_t
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(const DatabaseUrl& url, StoreOptions options)
-    : pool_([url] { return openSession(url); }, options.connections), options_(options) {
+    : pool_([url] { return openSession(url); }, options.connections),
+      options_(options),
+      sqliteWriter_(url.dialect == Dialect::kSqlite ? std::make_unique<std::mutex>() : nullptr) {
   migrate(*pool_.borrow());
 }
 
+std::unique_lock<std::mutex> LeaderboardStore::writeTurn() {
+  return sqliteWriter_ ? std::unique_lock(*sqliteWriter_) : std::unique_lock<std::mutex>();
+}
+
 template <typename Work>
-auto LeaderboardStore::withSession(Work work) {
+auto LeaderboardStore::withSession(Work work, bool writes) {
   for (int attempt = 1;; ++attempt) {
     try {
+      // The turn before the connection, so that no connection is held idle by a queued writer.
+      const auto turn = writes ? writeTurn() : std::unique_lock<std::mutex>();
       auto session = pool_.borrow();
       return work(*session);
     } catch (const DatabaseError& error) {
@@ -168,19 +176,23 @@ std::optional<StoredPlayer> LeaderboardStore::findPlayer(std::string_view id) {
 }
 
 StoredPlayer LeaderboardStore::createPlayer(const StoredPlayer& player, std::int64_t nowMs) {
-  withSession([&](SqlSession& session) {
-    const SqlValue values[] = {player.id, player.secretHash, player.name, nowMs};
-    session.run(kCreatePlayer, values);
-  });
+  withSession(
+      [&](SqlSession& session) {
+        const SqlValue values[] = {player.id, player.secretHash, player.name, nowMs};
+        session.run(kCreatePlayer, values);
+      },
+      true);
   // Another request may have created the same id a moment before: whoever holds it now counts.
   return findPlayer(player.id).value();
 }
 
 void LeaderboardStore::renamePlayer(std::string_view id, std::string_view name) {
-  withSession([&](SqlSession& session) {
-    const SqlValue values[] = {std::string(id), std::string(name)};
-    session.run(kRenamePlayer, values);
-  });
+  withSession(
+      [&](SqlSession& session) {
+        const SqlValue values[] = {std::string(id), std::string(name)};
+        session.run(kRenamePlayer, values);
+      },
+      true);
 }
 
 std::optional<RecordedRun> LeaderboardStore::findRun(std::string_view hash) {
@@ -189,61 +201,63 @@ std::optional<RecordedRun> LeaderboardStore::findRun(std::string_view hash) {
 
 RecordedRun LeaderboardStore::recordRun(std::string_view playerId, std::string_view hash,
                                         const VerifiedRun& run, std::int64_t nowMs) {
-  return withSession([&](SqlSession& session) -> RecordedRun {
-    const std::string player(playerId);
-    Transaction transaction(session);
-    const SqlValue who[] = {player};
-    const auto locked = session.run(kLockPlayer, who);
-    if (locked.empty()) throw DatabaseError("no player " + player, false);
-    const std::int64_t oldTotal = locked[0].integer(0);
-    const bool onBoard = !locked[0].isNull(1);
+  return withSession(
+      [&](SqlSession& session) -> RecordedRun {
+        const std::string player(playerId);
+        Transaction transaction(session);
+        const SqlValue who[] = {player};
+        const auto locked = session.run(kLockPlayer, who);
+        if (locked.empty()) throw DatabaseError("no player " + player, false);
+        const std::int64_t oldTotal = locked[0].integer(0);
+        const bool onBoard = !locked[0].isNull(1);
 
-    const SqlValue runValues[] = {std::string(hash),
-                                  player,
-                                  std::int64_t{run.level},
-                                  std::int64_t{run.score},
-                                  std::int64_t{run.cleared ? 1 : 0},
-                                  run.ticks,
-                                  run.courseId,
-                                  nowMs};
-    if (session.run(kInsertRun, runValues).empty()) {
-      // Recorded before, by this request's earlier attempt or another server: answer as then.
-      transaction.commit();
-      return findRunIn(session, hash).value();
-    }
-    const SqlValue bestValues[] = {player,
-                                   std::int64_t{run.level},
-                                   std::int64_t{run.score},
-                                   std::int64_t{run.cleared ? 1 : 0},
-                                   std::string(hash),
-                                   nowMs};
-    const bool improved = !session.run(kKeepBest, bestValues).empty();
-    RecordedRun recorded{.duplicate = false,
-                         .playerId = player,
-                         .run = run,
-                         .best = run.score,
-                         .total = oldTotal,
-                         .improved = improved};
-    if (!improved) {
-      const SqlValue level[] = {player, std::int64_t{run.level}};
-      recorded.best = static_cast<int>(session.run(kBestOf, level).at(0).integer(0));
-    } else {
-      recorded.total = session.run(kSumOfBests, who).at(0).integer(0);
-      if (!onBoard || recorded.total != oldTotal) {
-        const SqlValue moved[] = {player, recorded.total, boardKey(recorded.total, nowMs)};
-        session.run(kMovePlayer, moved);
-        const std::int64_t shard = shardOf(player);
-        if (onBoard) {
-          const SqlValue leave[] = {oldTotal, shard, std::int64_t{-1}};
-          session.run(kCount, leave);
+        const SqlValue runValues[] = {std::string(hash),
+                                      player,
+                                      std::int64_t{run.level},
+                                      std::int64_t{run.score},
+                                      std::int64_t{run.cleared ? 1 : 0},
+                                      run.ticks,
+                                      run.courseId,
+                                      nowMs};
+        if (session.run(kInsertRun, runValues).empty()) {
+          // Recorded before, by this request's earlier attempt or another server: answer as then.
+          transaction.commit();
+          return findRunIn(session, hash).value();
         }
-        const SqlValue join[] = {recorded.total, shard, std::int64_t{1}};
-        session.run(kCount, join);
-      }
-    }
-    transaction.commit();
-    return recorded;
-  });
+        const SqlValue bestValues[] = {player,
+                                       std::int64_t{run.level},
+                                       std::int64_t{run.score},
+                                       std::int64_t{run.cleared ? 1 : 0},
+                                       std::string(hash),
+                                       nowMs};
+        const bool improved = !session.run(kKeepBest, bestValues).empty();
+        RecordedRun recorded{.duplicate = false,
+                             .playerId = player,
+                             .run = run,
+                             .best = run.score,
+                             .total = oldTotal,
+                             .improved = improved};
+        if (!improved) {
+          const SqlValue level[] = {player, std::int64_t{run.level}};
+          recorded.best = static_cast<int>(session.run(kBestOf, level).at(0).integer(0));
+        } else {
+          recorded.total = session.run(kSumOfBests, who).at(0).integer(0);
+          if (!onBoard || recorded.total != oldTotal) {
+            const SqlValue moved[] = {player, recorded.total, boardKey(recorded.total, nowMs)};
+            session.run(kMovePlayer, moved);
+            const std::int64_t shard = shardOf(player);
+            if (onBoard) {
+              const SqlValue leave[] = {oldTotal, shard, std::int64_t{-1}};
+              session.run(kCount, leave);
+            }
+            const SqlValue join[] = {recorded.total, shard, std::int64_t{1}};
+            session.run(kCount, join);
+          }
+        }
+        transaction.commit();
+        return recorded;
+      },
+      true);
 }
 
 std::vector<BoardEntry> LeaderboardStore::top(int offset, int limit) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,11 +89,16 @@ class LeaderboardStore {
   void ping();
 
  private:
+  // `writes`: the work writes, and takes its turn for that first.
   template <typename Work>
-  auto withSession(Work work);
+  auto withSession(Work work, bool writes = false);
+  // SQLite has one writer at a time; writers of this process take turns here rather than in
+  // SQLite's busy handler, which sleeps in steps of milliseconds. Null for PostgreSQL.
+  std::unique_lock<std::mutex> writeTurn();
 
   ConnectionPool pool_;
   StoreOptions options_;
+  std::unique_ptr<std::mutex> sqliteWriter_;
 };
 
 }  // namespace server

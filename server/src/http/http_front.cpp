@@ -46,6 +46,10 @@ HttpFront::HttpFront(LeaderboardService& service, HttpOptions options)
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   http_->set_keep_alive_timeout(30);
+  http_->set_keep_alive_max_count(1000);
+  // An answer is one small write after the request: without this, Nagle's algorithm holds it
+  // for the client's delayed acknowledgement, 40 ms a request.
+  http_->set_tcp_nodelay(true);
   addRoutes();
 }
 

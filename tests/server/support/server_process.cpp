@@ -15,9 +15,13 @@ extern char** environ;
 
 namespace server::test {
 
-ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> extra) {
-  std::vector<std::string> args = {
-      RO_TEST_SERVER_BINARY, "--db", db, "--workers", "2", "--verifier", RO_TEST_FAKE_WORKER};
+ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> extra,
+                             bool realVerifier) {
+  std::vector<std::string> args = {RO_TEST_SERVER_BINARY, "--db", db};
+  if (!realVerifier) args.insert(args.end(), {"--verifier", RO_TEST_FAKE_WORKER});
+  if (std::find(extra.begin(), extra.end(), "--workers") == extra.end()) {
+    args.insert(args.end(), {"--workers", "2"});
+  }
   if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) {
     args.insert(args.end(), {"--listen", "127.0.0.1:0"});
   }

@@ -15,7 +15,9 @@ class ServerProcess {
   // Starts the server with `--db DB --workers 2`, `--listen 127.0.0.1:0` unless the extra
   // arguments give another, and the extra arguments,
   // and waits (up to 30 s) for its "listening on" line; throws when it does not come.
-  ServerProcess(const std::string& db, std::vector<std::string> extra = {});
+  // `realVerifier` leaves the server its own workers, which replay runs with the game.
+  ServerProcess(const std::string& db, std::vector<std::string> extra = {},
+                bool realVerifier = false);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
