@@ -16,8 +16,12 @@
 
 namespace {
 
+// As the game finds its files: ../share/robo-orchard beside the binary (installed, or the
+// build folder's link to assets/), unless --assets says otherwise.
 std::filesystem::path assetsOr(const std::filesystem::path& given) {
-  return given.empty() ? std::filesystem::path(RO_SERVER_ASSETS) : given;
+  if (!given.empty()) return given;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  return self.parent_path().parent_path() / "share" / "robo-orchard";
 }
 
 int serve(const server::ServerOptions& options) {
