@@ -189,6 +189,46 @@ TEST_F(OverlayDrawingTest, AnEmptyBoardSaysSo) {
   EXPECT_EQ(whitePixels(100, 124, 700, 210), 0);
 }
 
+// A server that has one board: ten players at the top, and this player twelfth.
+class BoardServer final : public LeaderboardTransport {
+ public:
+  HttpReply get(const std::string& url) override {
+    std::string entries;
+    const bool around = url.find("around=") != std::string::npos;
+    for (int rank = around ? 10 : 1; rank <= (around ? 14 : 10); ++rank) {
+      if (!entries.empty()) entries += ",";
+      const std::string player = rank == 12 ? std::string(32, '0') : "p" + std::to_string(rank);
+      entries += R"({"rank":)" + std::to_string(rank) + R"(,"player":")" + player +
+                 R"(","name":"Player )" + std::to_string(rank) + R"(","total":)" +
+                 std::to_string(50 - rank) + "}";
+    }
+    return {200, R"({"status":200,"players":40,"entries":[)" + entries + "]}"};
+  }
+  HttpReply postJson(const std::string&, const std::string&) override { return {200, "{}"}; }
+  void cancel() override {}
+};
+
+TEST_F(OverlayDrawingTest, OnlineTheSharedBoardShowsTheTopAndTheNeighbourhood) {
+  testing::writeFile(dir / "player.txt",
+                     "id=" + std::string(32, '0') + "\nsecret=" + std::string(64, '1') + "\n");
+  bridge->goOnline({.serverUrl = "http://127.0.0.1:1",
+                    .playerName = "Me",
+                    .transport = std::make_unique<BoardServer>()});
+  makeOutput(800, 480);
+  bridge->showLeaderboards();
+  for (int i = 0; i < 500 && !bridge->onlineBoard(); ++i) SDL_Delay(2);
+  ASSERT_TRUE(bridge->onlineBoard());
+  drawFrame();
+  keepShot("leaderboard-online.png");
+  // Five of the top, a gap, the five around the player: eleven lines of 27 points from 132.
+  for (int line = 0; line < 11; ++line) {
+    const int least = line == 5 ? 1 : 30;  // the gap is a short "..."
+    EXPECT_GE(whitePixels(100, 122 + line * 27, 700, 142 + line * 27), least) << "line " << line;
+  }
+  EXPECT_EQ(whitePixels(100, 122 + 11 * 27, 700, 440), 0) << "nothing below the player's five";
+  EXPECT_GT(whitePixels(100, 445, 700, 472), 50) << "closing hint";
+}
+
 TEST_F(OverlayDrawingTest, TheGameDrawsOnItsCanvasAgainAfterTheOverlay) {
   makeOutput(1000, 480);
   bridge->showBanner();
