@@ -141,7 +141,7 @@ int submit(const std::string& db, double seconds, int clients, int workers,
   Database database(db);
   std::vector<std::string> args = kNoLimits;
   args.insert(args.end(), {"--workers", std::to_string(workers), "--threads",
-                           std::to_string(clients + 8), "--db-connections", "16"});
+                           std::to_string(clients * 2 + 8), "--db-connections", "16"});
   ServerProcess server(database.url, args, runs.real());
   std::atomic<int> accepted = 0, failed = 0;
   std::atomic<int> next = 0;
@@ -162,7 +162,8 @@ int submit(const std::string& db, double seconds, int clients, int workers,
         if (result && result->status == 200) {
           ++accepted;
         } else if (failed++ < 3) {
-          std::fprintf(stderr, "not accepted: %s\n",
+          std::fprintf(stderr, "not accepted after %.2f s on connection %d: %s\n",
+                       std::chrono::duration<double>(Clock::now() - start).count(), c,
                        result ? result->body.c_str() : httplib::to_string(result.error()).c_str());
         }
       }

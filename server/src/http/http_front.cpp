@@ -1,6 +1,7 @@
 #include "http/http_front.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <thread>
@@ -116,12 +117,22 @@ void HttpFront::addRoutes() {
 }
 
 bool HttpFront::bind(const std::string& host, int port) {
+  // The library listens with a backlog of 5: a burst of new connections overflows it, and the
+  // kernel drops the handshakes past it, which clients see as a connection reset a second
+  // later. Listening again on the same socket raises the backlog to the system's limit.
+  int listening = -1;
+  http_->set_socket_options([&listening](int fd) {
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    listening = fd;
+  });
   if (port == 0) {
     port_ = http_->bind_to_any_port(host);
-    return port_ > 0;
+  } else {
+    port_ = http_->bind_to_port(host, port) ? port : 0;
   }
-  if (!http_->bind_to_port(host, port)) return false;
-  port_ = port;
+  if (port_ <= 0) return false;
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   return true;
 }
 
