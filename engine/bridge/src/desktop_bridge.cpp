@@ -16,6 +16,13 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
   FileOps& ops = settings.ops ? *settings.ops : posixFileOps();
   MessageSink sink = settings.sink;
   if (!sink) sink = [](std::string_view line) { writeStderrLine(line); };
+  const std::string_view url = settings.serverUrl;
+  if (!url.starts_with("http://") && !url.starts_with("https://")) {
+    sink(
+        "leaderboard-url: not an http:// or https:// address; the leaderboard stays on this "
+        "computer");
+    return;
+  }
   const auto identity = loadOrCreateIdentity(ops, dataDir_);
   if (!identity) {
     sink("the shared leaderboard is off: no random bytes for a player id");

@@ -240,6 +240,15 @@ TEST(DesktopBridge, OfflineByDefaultAndAnUnshowableNameIsReplacedWithOneLine) {
   offline.goOnline({});
   EXPECT_FALSE(offline.online());
   EXPECT_FALSE(std::filesystem::exists(dir / "player.txt"));  // nobody is made up for nothing
+  offline.goOnline({.serverUrl = "ftp://scores.example.org",
+                    .playerName = "",
+                    .transport = nullptr,
+                    .ops = nullptr,
+                    .sink = messages.sink()});
+  EXPECT_FALSE(offline.online());
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("leaderboard-url"), std::string::npos);
+  messages.lines.clear();
 
   DesktopBridge bridge({.dataDir = dir.path()});
   auto server = std::make_unique<ScriptedServer>();
