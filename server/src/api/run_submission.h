@@ -11,8 +11,8 @@
 
 namespace server {
 
-// A replay of the longest level stays far below this; a bigger one is not a run of the game.
-inline constexpr std::size_t kMaxReplayBytes = 256 * 1024;
+// The game bounds a replay to 1 MiB (four hours of play at most); a bigger one is none of its.
+inline constexpr std::size_t kMaxReplayBytes = 1024 * 1024;
 
 struct RunSubmission {
   std::string playerId;

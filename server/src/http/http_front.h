@@ -17,7 +17,8 @@ class Server;
 namespace server {
 
 struct HttpOptions {
-  std::size_t maxBodyBytes = 512 * 1024;
+  // The longest replay the game writes (1 MiB) with its JSON escapes, and the other fields.
+  std::size_t maxBodyBytes = 1536 * 1024;
   int threads = 32;  // connections served at once; a kept-alive connection holds one
   // Origins allowed to call from a browser ("https://example.org"); "*" allows any.
   std::vector<std::string> corsOrigins;

@@ -14,7 +14,7 @@
 namespace server {
 
 // Bigger than any request the server lets through.
-inline constexpr std::size_t kMaxWorkerMessage = 1024 * 1024;
+inline constexpr std::size_t kMaxWorkerMessage = 2 * 1024 * 1024;
 
 // False when the pipe broke.
 bool writeMessage(int fd, std::string_view bytes);
