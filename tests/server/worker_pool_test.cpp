@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_run.h"
+#include "temp_files.h"
 #include "verify/worker_protocol.h"
 
 namespace server {
@@ -79,6 +80,23 @@ TEST(WorkerPool, WhenEveryWorkerIsBusyARequestIsToldToComeBack) {
   const Verdict waited = pool.verify(fakeReplay({}));
   EXPECT_EQ(waited.kind, Verdict::Kind::kUnavailable);
   EXPECT_EQ(hung.get().kind, Verdict::Kind::kRefused);
+}
+
+TEST(WorkerPool, AWorkerThatCouldNotBeStartedAgainIsStartedOnceItCan) {
+  ro::test::TempDir dir;
+  const auto program = dir / "worker";
+  std::filesystem::copy_file(RO_TEST_FAKE_WORKER, program);
+  auto options = fakeWorkers(1);
+  options.command = {program.string()};
+  options.queueTimeout = 100ms;
+  WorkerPool pool(options);
+
+  std::filesystem::rename(program, dir / "away");  // the worker's program is gone a while
+  EXPECT_EQ(pool.verify("fake crash").kind, Verdict::Kind::kRefused);
+  EXPECT_EQ(pool.verify(fakeReplay({})).kind, Verdict::Kind::kUnavailable);
+
+  std::filesystem::rename(dir / "away", program);
+  EXPECT_EQ(pool.verify(fakeReplay({})).kind, Verdict::Kind::kVerified);
 }
 
 TEST(WorkerPool, AProgramThatCannotStartIsToldAtOnce) {

@@ -99,6 +99,18 @@ void WorkerPool::stop(Worker& worker) {
   worker = {};
 }
 
+void WorkerPool::startMissing() {
+  for (Worker& slot : all_) {
+    if (slot.pid >= 0) continue;
+    try {
+      slot = start();
+    } catch (const std::runtime_error&) {
+      return;  // still cannot: the request waits, and is told to come back later
+    }
+    idle_.push_back(slot);
+  }
+}
+
 WorkerPool::Answer WorkerPool::ask(const Worker& worker, std::string_view replay) const {
   const auto deadline = std::chrono::steady_clock::now() + options_.replayTimeout;
   if (!writeMessage(worker.toWorker, replay)) {
@@ -118,6 +130,7 @@ Verdict WorkerPool::verify(std::string_view replay) {
   Worker worker;
   {
     std::unique_lock lock(mutex_);
+    if (idle_.empty()) startMissing();
     if (!freed_.wait_for(lock, options_.queueTimeout, [this] { return !idle_.empty(); })) {
       return Verdict::unavailable("every verifier is busy");
     }
@@ -132,7 +145,7 @@ Verdict WorkerPool::verify(std::string_view replay) {
     try {
       worker = start();
     } catch (const std::runtime_error&) {
-      worker = {};
+      worker = {};  // started again when a request finds no worker free
     }
     std::replace_if(
         all_.begin(), all_.end(), [&](const Worker& w) { return w.pid == old.pid; }, worker);

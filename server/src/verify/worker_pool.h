@@ -1,7 +1,8 @@
 // A RunVerifier that hands each replay to one of a fixed set of worker processes (the server's
 // own binary with --verify-worker, or whatever command is given). A request waits for a free
 // worker; a worker that dies or overruns its time is killed and started again, and the replay
-// it held is refused with the reason.
+// it held is refused with the reason. One that cannot be started again then is tried again
+// when a request finds no worker free, so the pool never shrinks for good.
 #pragma once
 
 #include <sys/types.h>
@@ -52,6 +53,8 @@ class WorkerPool final : public RunVerifier {
   };
 
   Worker start();  // under mutex_, or in the constructor
+  // Workers that could not be started again after one died; under mutex_.
+  void startMissing();
   static void stop(Worker& worker);
   Answer ask(const Worker& worker, std::string_view replay) const;
 
