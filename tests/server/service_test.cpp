@@ -125,12 +125,15 @@ class LimitedServiceTest : public ServiceTest {
 
 TEST_F(LimitedServiceTest, FloodsAreAnswered429WithRetryAfter) {
   EXPECT_EQ(submit(playerId(1), kSecretA, fakeReplay({.salt = 1})).status, 200);
+  // Someone without the secret spends nothing of the player's budget.
+  EXPECT_EQ(service_->submitRun(body(playerId(1), kSecretB, "x"), "127.0.0.3").status, 403);
+  EXPECT_EQ(service_->submitRun(body(playerId(1), kSecretB, "x"), "127.0.0.3").status, 403);
   EXPECT_EQ(submit(playerId(1), kSecretA, fakeReplay({.salt = 2})).status, 200);
   const ApiResponse player = submit(playerId(1), kSecretA, fakeReplay({.salt = 3}));
   EXPECT_EQ(player.status, 429);  // the player's own budget
   EXPECT_GT(player.retryAfterSeconds, 0);
   EXPECT_EQ(service_->submitRun("{}", "127.0.0.1").status, 429);  // the address's budget
-  EXPECT_EQ(service_->submitRun("{}", "10.9.9.9").status, 400);   // another address's is whole
+  EXPECT_EQ(service_->submitRun("{}", "127.0.0.2").status, 400);   // another address's is whole
 
   EXPECT_EQ(service_->readPlayer(playerId(1), "127.0.0.1").status, 200);
   EXPECT_EQ(service_->readPlayer(playerId(1), "127.0.0.1").status, 200);

@@ -93,14 +93,15 @@ ApiResponse LeaderboardService::submitChecked(std::string_view body) {
   auto parsed = parseRunSubmission(body);
   if (auto* error = std::get_if<ApiError>(&parsed)) return errorResponse(400, error->reason);
   const RunSubmission& submission = std::get<RunSubmission>(parsed);
-  if (!runsByPlayer_.allow(submission.playerId)) {
-    return tooMany(runsByPlayer_, submission.playerId, "runs from this player");
-  }
 
   // The secret is checked before anything costly; a new player is only made for a good run.
   std::optional<StoredPlayer> player = store_.findPlayer(submission.playerId);
   if (player && !secretMatches(submission.secret, player->secretHash)) {
     return errorResponse(403, "the secret does not match this player");
+  }
+  // Counted only once the secret holds, so that nobody can spend another player's budget.
+  if (!runsByPlayer_.allow(submission.playerId)) {
+    return tooMany(runsByPlayer_, submission.playerId, "runs from this player");
   }
   const std::string hash = sha256Hex(submission.replay);
   if (const auto recorded = store_.findRun(hash)) {
