@@ -23,6 +23,12 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
         "computer");
     return;
   }
+  if (url.starts_with("http://") && !url.starts_with("http://127.0.0.1") &&
+      !url.starts_with("http://localhost") && !url.starts_with("http://[::1]")) {
+    sink(
+        "leaderboard-url: plain http:// sends the player's secret unencrypted; an https:// "
+        "address keeps it private");
+  }
   const auto identity = loadOrCreateIdentity(ops, dataDir_);
   if (!identity) {
     sink("the shared leaderboard is off: no random bytes for a player id");

@@ -1,6 +1,7 @@
 #include "ro/bridge/player_identity.h"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,11 @@ std::optional<PlayerIdentity> loadOrCreateIdentity(FileOps& ops,
   if (!id || !secret) return std::nullopt;
   PlayerIdentity identity{*id, *secret};
   removeStaleTempFiles(ops, file);
-  writeFileDurably(ops, file, "id=" + identity.id + "\nsecret=" + identity.secret + "\n");
+  const DurableWriteResult written =
+      writeFileDurably(ops, file, "id=" + identity.id + "\nsecret=" + identity.secret + "\n");
+  // The secret is for this user alone, whatever the data folder allows others (the store's
+  // files are made readable to all).
+  if (written.replaced) ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
   return identity;
 }
 

@@ -204,6 +204,8 @@ TEST(PlayerIdentity, MadeOnceKeptAfterAndRemadeWhenDamaged) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->id.size(), 32u);
   EXPECT_EQ(first->secret.size(), 64u);
+  EXPECT_EQ(std::filesystem::status(dir / "player.txt").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const auto again = loadOrCreateIdentity(posixFileOps(), dir.path());
   EXPECT_EQ(again->id, first->id);
   EXPECT_EQ(again->secret, first->secret);
@@ -260,6 +262,18 @@ TEST(DesktopBridge, OfflineByDefaultAndAnUnshowableNameIsReplacedWithOneLine) {
   EXPECT_TRUE(bridge.online());
   ASSERT_EQ(messages.lines.size(), 1u);
   EXPECT_NE(messages.lines[0].find("player-name"), std::string::npos);
+  messages.lines.clear();
+
+  // Plain http to another machine would carry the secret in the clear: said, and still used.
+  DesktopBridge plain({.dataDir = dir.path()});
+  plain.goOnline({.serverUrl = "http://scores.example.org",
+                  .playerName = "Robo",
+                  .transport = std::make_unique<ScriptedServer>(),  // nothing leaves the test
+                  .ops = nullptr,
+                  .sink = messages.sink()});
+  EXPECT_TRUE(plain.online());
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("unencrypted"), std::string::npos);
 }
 
 }  // namespace
