@@ -54,6 +54,11 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
                                .sink = std::move(sink)});
 }
 
+void DesktopBridge::finishSaving() {
+  leaderboard_.finishSaving();
+  if (online_) online_->finishSaving();
+}
+
 void DesktopBridge::showLeaderboards() {
   leaderboardOpen_ = true;
   if (online_) online_->refresh();

@@ -66,7 +66,8 @@ OnlineLeaderboard::OnlineLeaderboard(OnlineLeaderboardOptions options)
     options_.serverUrl.pop_back();
   }
   waiting_ = outbox_.pending().size();
-  thread_ = std::thread([this] { run(); });
+  keeper_ = std::thread([this] { keep(); });
+  sender_ = std::thread([this] { run(); });
 }
 
 OnlineLeaderboard::~OnlineLeaderboard() {
@@ -76,16 +77,18 @@ OnlineLeaderboard::~OnlineLeaderboard() {
   }
   options_.transport->cancel();
   wake_.notify_all();
-  thread_.join();
+  kept_.notify_all();
+  keeper_.join();  // after every run handed over is in the outbox
+  sender_.join();
 }
 
 void OnlineLeaderboard::submitRun(std::string replay) {
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(replay));
-    retry_ = std::chrono::milliseconds(0);  // a new run is worth a try now
+    retry_ = std::chrono::milliseconds(0);
   }
-  wake_.notify_all();
+  kept_.notify_all();
 }
 
 void OnlineLeaderboard::refresh() {
@@ -109,12 +112,41 @@ std::size_t OnlineLeaderboard::waiting() const {
 bool OnlineLeaderboard::waitUntilIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return idle_.wait_for(lock, limit, [this] {
-    return !busy_ && incoming_.empty() && !refreshAsked_ && waiting_ == 0;
+    return !busy_ && !sendNow_ && incoming_.empty() && keeping_ == 0 && !refreshAsked_ &&
+           waiting_ == 0;
   });
+}
+
+void OnlineLeaderboard::finishSaving() {
+  std::unique_lock lock(mutex_);
+  kept_.wait(lock, [this] { return incoming_.empty() && keeping_ == 0; });
 }
 
 std::string OnlineLeaderboard::url(const std::string& path) const {
   return options_.serverUrl + path;
+}
+
+void OnlineLeaderboard::keep() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    kept_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+    if (incoming_.empty()) return;  // stopping, and every run is kept
+    const std::string replay = std::move(incoming_.front());
+    incoming_.pop_front();
+    ++keeping_;
+    lock.unlock();
+    std::string problem;
+    const bool added = outbox_.add(replay, &problem);
+    if (!added) options_.sink("the outbox could not keep a run: " + problem);
+    lock.lock();
+    --keeping_;
+    if (added) {
+      ++waiting_;
+      sendNow_ = true;  // a new run is worth a try at once
+    }
+    wake_.notify_all();
+    kept_.notify_all();
+  }
 }
 
 void OnlineLeaderboard::run() {
@@ -123,26 +155,18 @@ void OnlineLeaderboard::run() {
   for (;;) {
     busy_ = false;
     idle_.notify_all();
-    const bool pending = waiting_ > 0;
-    auto ready = [&] { return stopping_ || !incoming_.empty() || refreshAsked_; };
-    if (pending) {
+    auto ready = [&] { return stopping_ || sendNow_ || refreshAsked_; };
+    if (waiting_ > 0) {
       wake_.wait_until(lock, nextTry, ready);
     } else {
       wake_.wait(lock, ready);
     }
     if (stopping_) return;
     busy_ = true;
-    std::deque<std::string> arrived;
-    arrived.swap(incoming_);
+    sendNow_ = false;
     const bool fetch = std::exchange(refreshAsked_, false);
     lock.unlock();
 
-    for (const std::string& replay : arrived) {
-      std::string problem;
-      if (!outbox_.add(replay, &problem)) {
-        options_.sink("the outbox could not keep a run: " + problem);
-      }
-    }
     const bool emptied = sendPending();
     if (fetch) fetchBoard();
 

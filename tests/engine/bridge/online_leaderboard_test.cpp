@@ -182,7 +182,7 @@ TEST_F(OnlineLeaderboardTest, TheBoardComesWithTheTopAndTheNeighbourhoodOrNotAtA
   EXPECT_EQ(online->board(), std::nullopt);
 }
 
-TEST_F(OnlineLeaderboardTest, TheGamesCallsReturnWhileAnExchangeHangs) {
+TEST_F(OnlineLeaderboardTest, TheGamesCallsReturnAndRunsAreKeptWhileAnExchangeHangs) {
   std::mutex& held = server_->mutex;
   auto online = connect(server_);
   std::unique_lock hang(held);  // every exchange now waits for the test
@@ -193,6 +193,10 @@ TEST_F(OnlineLeaderboardTest, TheGamesCallsReturnWhileAnExchangeHangs) {
   online->refresh();
   (void)online->board();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20ms);
+  // And the run is kept all the same: the game may end now and lose nothing.
+  online->finishSaving();
+  const auto kept = RunOutbox(posixFileOps(), dir_.path()).pending();
+  EXPECT_NE(std::find(kept.begin(), kept.end(), RunOutbox::entryName("second")), kept.end());
   hang.unlock();
   ASSERT_TRUE(online->waitUntilIdle(5s));
   EXPECT_EQ(server_->replaysPosted().size(), 2u);

@@ -80,8 +80,9 @@ class DesktopBridge final : public Bridge {
   bool leaderboardOpen() const { return leaderboardOpen_; }
   void closeLeaderboard() { leaderboardOpen_ = false; }
   const Leaderboard& leaderboard() const { return leaderboard_; }
-  // The leaderboard's last save, before the process must end (Leaderboard::finishSaving).
-  void finishSaving() { leaderboard_.finishSaving(); }
+  // The leaderboard's last save and the outbox's, before the process must end
+  // (Leaderboard::finishSaving, OnlineLeaderboard::finishSaving).
+  void finishSaving();
 
  private:
   std::filesystem::path dataDir_;

@@ -1,7 +1,8 @@
-// The shared leaderboard seen from the game: runs go into the outbox at once and are sent from
-// a thread of its own, with a growing pause while the server cannot be reached; the board (the
-// top and this player's neighbourhood) is fetched on that thread when asked for. Nothing here
-// ever makes the game's thread wait for the network or the disk.
+// The shared leaderboard seen from the game: a thread of its own puts each run into the outbox
+// as it comes, another sends what the outbox holds, with a growing pause while the server
+// cannot be reached, and fetches the board (the top and this player's neighbourhood) when asked
+// for. Nothing here ever makes the game's thread wait for the network or the disk, and a run is
+// kept in the outbox whatever the network is doing.
 #pragma once
 
 #include <chrono>
@@ -66,12 +67,15 @@ class OnlineLeaderboard {
   // (then the game shows its local list).
   std::optional<OnlineBoard> board() const;
 
-  // For tests and the end of a session: true once the outbox is empty and nothing is asked.
+  // For tests: true once the outbox is empty and nothing is asked.
   bool waitUntilIdle(std::chrono::milliseconds limit);
+  // Blocks until every run handed over is in the outbox, before the process must end.
+  void finishSaving();
   std::size_t waiting() const;
 
  private:
-  void run();
+  void keep();  // the outbox's writer
+  void run();   // the sender
   // True when the outbox was emptied; false when the server could not take an entry now.
   bool sendPending();
   void fetchBoard();
@@ -80,16 +84,20 @@ class OnlineLeaderboard {
   OnlineLeaderboardOptions options_;
   RunOutbox outbox_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_;  // the sender's
+  std::condition_variable kept_;  // the writer's, and finishSaving's
   std::condition_variable idle_;
   std::deque<std::string> incoming_;
+  std::size_t keeping_ = 0;  // runs the writer has taken and not yet kept
+  bool sendNow_ = false;
   bool refreshAsked_ = false;
   bool stopping_ = false;
   bool busy_ = false;
   std::size_t waiting_ = 0;  // entries in the outbox
   std::optional<OnlineBoard> board_;
   std::chrono::milliseconds retry_{0};
-  std::thread thread_;
+  std::thread keeper_;
+  std::thread sender_;  // last: the threads use everything above
 };
 
 }  // namespace ro::bridge
