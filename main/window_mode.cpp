@@ -15,10 +15,13 @@
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
 #include "asset_check.h"
+#include "levels/level_table.h"
 #include "modes.h"
 #include "paths.h"
+#include "replay/run_archive.h"
 #include "ro/bridge/bridge_overlay.h"
 #include "ro/bridge/desktop_bridge.h"
+#include "ro/bridge/watched_shelf.h"
 #include "ro/data_folder_shelf.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
@@ -108,6 +111,14 @@ void showOnScreen(const std::string& line) {
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+// One of the names the game keeps a level's best run under.
+bool isBestRunName(std::string_view name) {
+  for (int level = 1; level <= game::kLevelCount; ++level) {
+    if (name == game::bestRunName(level)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int runWindow(const Options& options, const std::filesystem::path& assets,
@@ -159,10 +170,14 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   window.show();
 
   FileStore store(dataFolder->path);
-  DataFolderShelf files(dataFolder->path);  // the runs' replays
+  DataFolderShelf folder(dataFolder->path);  // the runs' replays
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
+  // A level's new best run goes to the shared leaderboard too, when one is set.
+  bridge::WatchedShelf files(folder, [&bridge](std::string_view name, std::string_view bytes) {
+    if (isBestRunName(name)) bridge.submitRun(std::string(bytes));
+  });
   // Should the X server go away, the saves still finish before the process ends.
   sdl::DisplayLossGuard displayLoss([&store, &bridge] {
     store.finishSaving();

@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 build=build/fuzz
-# target:folder[:least seconds] — what clients send the server gets a full minute at least.
+# target:folder[:least seconds] — what clients send the server, and replays, get a full minute at
+# least.
 targets=(obb2_fuzz:geometry progress_parser_fuzz:store script_parser_fuzz:script
-  replay_parser_fuzz:replay server_request_fuzz:server:60)
+  replay_parser_fuzz:replay:60 server_request_fuzz:server:60 replay_verify_fuzz:verify:60)
 
 cmake --preset fuzz >/dev/null
 names=()

@@ -1,7 +1,9 @@
 // The real verifier: a replay played headless through the game's own level scene, as
-// `robo-orchard --replay FILE` plays it. It runs inside a worker process (verify_worker.h).
+// `robo-orchard --replay FILE` plays it, with nothing reaching the outside. It runs inside a
+// worker process (verify_worker.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -9,6 +11,12 @@
 
 namespace server {
 
-std::unique_ptr<RunVerifier> makeGameRunVerifier(const std::filesystem::path& assets);
+// Twenty minutes of play: a level is over in well under a minute once its prompt is tapped,
+// so this leaves a player every pause at the prompt they could want, and bounds what a hostile
+// replay may cost (a tick costs microseconds).
+inline constexpr std::int64_t kDefaultTickLimit = 20 * 60 * 60;
+
+std::unique_ptr<RunVerifier> makeGameRunVerifier(const std::filesystem::path& assets,
+                                                 std::int64_t tickLimit = kDefaultTickLimit);
 
 }  // namespace server

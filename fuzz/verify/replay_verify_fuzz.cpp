@@ -1,0 +1,34 @@
+// Any bytes as a replay, through the server's real verifier (the game's own parser and, for what
+// parses, its level scene): no crash, and always a verdict the server can answer with: refused
+// with a reason (a 422), or verified as a run that ends with a score its level can hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "verify/game_run_verifier.h"
+
+namespace {
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const auto verifier = server::makeGameRunVerifier(RO_FUZZ_ASSETS);
+  const std::string_view replay(reinterpret_cast<const char*>(data), size);
+  const server::Verdict verdict = verifier->verify(replay);
+  switch (verdict.kind) {
+    case server::Verdict::Kind::kRefused:
+      require(!verdict.reason.empty());
+      break;
+    case server::Verdict::Kind::kVerified:
+      require(verdict.run.level >= 1 && verdict.run.level <= 10);
+      require(verdict.run.score >= 0 && verdict.run.ticks > 0);
+      require(verdict.run.courseId.size() == 16);
+      break;
+    case server::Verdict::Kind::kUnavailable:
+      require(false);  // only the pool is ever busy
+  }
+  return 0;
+}
