@@ -29,6 +29,13 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
         "leaderboard-url: plain http:// sends the player's secret unencrypted; an https:// "
         "address keeps it private");
   }
+  if (!settings.transport) settings.transport = makeCurlTransport();
+  if (!settings.transport) {
+    sink(
+        "the shared leaderboard needs libcurl (libcurl.so.4); the leaderboard stays on this "
+        "computer");
+    return;
+  }
   const auto identity = loadOrCreateIdentity(ops, dataDir_);
   if (!identity) {
     sink("the shared leaderboard is off: no random bytes for a player id");

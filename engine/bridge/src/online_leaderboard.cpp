@@ -50,6 +50,14 @@ std::string reasonOf(const HttpReply& reply) {
   return "status " + std::to_string(reply.status);
 }
 
+// Where no HTTP can be had: every exchange goes unanswered, so runs wait in the outbox.
+class NoAnswer final : public LeaderboardTransport {
+ public:
+  HttpReply get(const std::string&) override { return {}; }
+  HttpReply postJson(const std::string&, const std::string&) override { return {}; }
+  void cancel() override {}
+};
+
 bool worthRetrying(int status) {
   return status == 0 || status == 408 || status == 429 || status >= 500;
 }
@@ -61,6 +69,7 @@ OnlineLeaderboard::OnlineLeaderboard(OnlineLeaderboardOptions options)
       outbox_(options_.ops ? *options_.ops : posixFileOps(), options_.dataDir) {
   if (!options_.ops) options_.ops = &posixFileOps();
   if (!options_.transport) options_.transport = makeCurlTransport();
+  if (!options_.transport) options_.transport = std::make_unique<NoAnswer>();
   if (!options_.sink) options_.sink = [](std::string_view line) { writeStderrLine(line); };
   while (!options_.serverUrl.empty() && options_.serverUrl.back() == '/') {
     options_.serverUrl.pop_back();

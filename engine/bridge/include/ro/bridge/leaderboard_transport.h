@@ -27,7 +27,7 @@ class LeaderboardTransport {
 std::string urlEncoded(std::string_view text);
 
 // libcurl, with short timeouts (a few seconds to connect, fifteen for the whole exchange) and
-// the system's certificates for https.
+// the system's certificates for https. Nothing when libcurl (libcurl.so.4) is not installed.
 std::unique_ptr<LeaderboardTransport> makeCurlTransport();
 
 }  // namespace ro::bridge
