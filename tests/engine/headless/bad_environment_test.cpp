@@ -22,6 +22,15 @@
 namespace ro::headless::test {
 namespace {
 
+// What a start that decodes nothing it should not stays below. AddressSanitizer's shadow and
+// quarantine alone take most of 200 MB, so its builds allow more; the 400 MB of a decoded huge
+// picture (more under the sanitizer) stay far above either.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kCheckMemoryLimitKb = 300 * 1024;
+#else
+constexpr long kCheckMemoryLimitKb = 200 * 1024;
+#endif
+
 namespace fs = std::filesystem;
 
 void truncateTo(const fs::path& file, std::uintmax_t bytes) { fs::resize_file(file, bytes); }
@@ -108,7 +117,7 @@ TEST_P(DamagedAssetTest, StopsBeforeTheWindowWithOneLineNamingTheFile) {
   EXPECT_FALSE(fs::exists(scratch.path() / "data" / "progress.txt"));
   // And nothing was decoded that the header already showed to be wrong: the 20000 × 20000
   // picture below takes 400 MB as the decoder holds it, the whole check a few tens.
-  EXPECT_LT(r.peakMemoryKb, 200 * 1024) << "kB at the peak";
+  EXPECT_LT(r.peakMemoryKb, kCheckMemoryLimitKb) << "kB at the peak";
 }
 
 INSTANTIATE_TEST_SUITE_P(
