@@ -5,7 +5,10 @@
 #include <emscripten/html5.h>
 
 #include <ctime>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
@@ -16,6 +19,7 @@
 #include "ro/web/web_bridge.h"
 #include "ro/web/web_renderer.h"
 #include "ro/web/web_services.h"
+#include "ro/web/web_shelf.h"
 #include "ro/web/web_store.h"
 
 namespace {
@@ -34,13 +38,16 @@ struct BrowserGame {
   ro::web::ConsoleLog log;
   ro::text::MetricsTextMeasurer text{"assets"};
   ro::web::PageDisplay display;
-  ro::Engine engine{"assets", ro::Services{sound, store, bridge, clock, log, text, display}};
+  ro::web::WebShelf files;  // the runs' replays
+  ro::Engine engine{"assets",
+                    ro::Services{sound, store, bridge, clock, log, text, display, &files}};
   game::RoboOrchardApp app{engine};
   ro::FrameDriver driver{engine.stage()};
   ro::web::WebRenderer renderer{text};
   bool background = false;
   double lastNow = 0;
   double holdAt = -1;  // a test's stepping: one tick a frame up to this tick, then none
+  std::optional<std::string> keptFile;  // the last file a test read off the shelf
 };
 
 std::unique_ptr<BrowserGame> page;
@@ -136,6 +143,16 @@ EMSCRIPTEN_KEEPALIVE void ro_web_hold_at(double tick) {
 }
 // A stored key as the game reads it.
 EMSCRIPTEN_KEEPALIVE int ro_web_stored(const char* key) { return page ? page->store.getInt(key) : 0; }
+// A file of the shelf as the game reads it ("replays/level1-last.replay"): its bytes, of which
+// ro_web_kept_file_size() tells the count, or null when none is kept. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ro_web_kept_file(const char* name) {
+  if (!page) return nullptr;
+  page->keptFile = page->files.read(name, std::numeric_limits<std::size_t>::max());
+  return page->keptFile ? page->keptFile->data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int ro_web_kept_file_size() {
+  return page && page->keptFile ? static_cast<int>(page->keptFile->size()) : 0;
+}
 
 // The canvas in points, from the game's display settings: the page letterboxes it.
 EMSCRIPTEN_KEEPALIVE int ro_web_design_width() {

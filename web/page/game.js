@@ -24,6 +24,17 @@
     audioState: () => audio.state,
     holdAt: (tick) => module._ro_web_hold_at(tick),
     stored: (key) => module.ccall('ro_web_stored', 'number', ['string'], [key]),
+    // A file the game keeps ("replays/level1-best.replay"), one character a byte, or null.
+    keptFile: (name) => {
+      const at = module.ccall('ro_web_kept_file', 'number', ['string'], [name]);
+      if (!at) return null;
+      const bytes = module.HEAPU8.subarray(at, at + module._ro_web_kept_file_size());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+      }
+      return text;
+    },
     started: null,
   };
   let module = null;

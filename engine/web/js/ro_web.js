@@ -239,6 +239,48 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The file shelf (ro/web/web_shelf.h): one character a byte, U+0000 … U+00FF.
+  ro_web_shelf_read__deps: ['malloc', 'free'],
+  ro_web_shelf_read: function (keyPtr, maxBytes, sizePtr) {
+    var text = null;
+    try {
+      text = localStorage.getItem(UTF8ToString(keyPtr));
+    } catch (e) {
+      return 0;  // storage turned off: nothing is kept
+    }
+    if (text === null || text.length > maxBytes) return 0;
+    var bytes = _malloc(Math.max(1, text.length));
+    for (var i = 0; i < text.length; ++i) {
+      var c = text.charCodeAt(i);
+      if (c > 255) {  // not written by the shelf
+        _free(bytes);
+        return 0;
+      }
+      HEAPU8[bytes + i] = c;
+    }
+    HEAP32[sizePtr >> 2] = text.length;
+    return bytes;
+  },
+  ro_web_shelf_write__deps: ['malloc'],
+  ro_web_shelf_write: function (keyPtr, bytesPtr, size) {
+    var parts = [];
+    // fromCharCode takes the bytes as arguments: a few thousand at a time.
+    for (var at = 0; at < size; at += 8192) {
+      parts.push(String.fromCharCode.apply(null,
+        HEAPU8.subarray(bytesPtr + at, bytesPtr + Math.min(size, at + 8192))));
+    }
+    try {
+      localStorage.setItem(UTF8ToString(keyPtr), parts.join(''));
+      return 0;
+    } catch (e) {
+      var problem = (e && e.name) || String(e);
+      var length = lengthBytesUTF8(problem) + 1;
+      var text = _malloc(length);
+      stringToUTF8(problem, text, length);
+      return text;
+    }
+  },
+
   ro_web_banner: function (shown) {
     Module['roPage'].showBanner(shown !== 0);
   },

@@ -10,6 +10,11 @@ void ro_web_log(const char* line);
 
 char* ro_web_store_load(const char* prefix);  // "KEY=VALUE\n" lines, malloc'd
 int ro_web_store_save(const char* key, int value);
+// A file's bytes (malloc'd, *size of them), or null when it is absent, holds more than maxBytes
+// or is no byte string.
+char* ro_web_shelf_read(const char* key, int maxBytes, int* size);
+// Null when kept; else why not (malloc'd).
+char* ro_web_shelf_write(const char* key, const char* bytes, int size);
 
 void ro_web_banner(int shown);
 void ro_web_submit_score(const char* id, int score);

@@ -1,8 +1,9 @@
 // Plays the browser build in headless Chromium: the loading screen, real mouse and touch events
 // from the menu through the level select into level 1, a clear of level 1 by the course
-// checker's schedule stepped against the game's tick counter, the saved keys, a reload that
-// keeps them, sound after the first gesture, and an offline reload served by the service
-// worker. Screenshots of the menu, the level select and level 1 are compared with the desktop
+// checker's schedule stepped against the game's tick counter, the saved keys, the run kept in
+// localStorage and proven by the desktop's `--replay FILE --headless`, a reload that keeps them,
+// sound after the first gesture, and an offline reload served by the service worker; and a
+// storage that refuses the run's replay, which costs one console line a file. Screenshots of the menu, the level select and level 1 are compared with the desktop
 // runner's pictures of the same ticks and kept in the work folder.
 //
 // RO_SITE (the built site), RO_NATIVE_BIN (the desktop robo-orchard), RO_WORK (a scratch folder).
@@ -25,6 +26,27 @@ function scriptFor(schedule) {
   const steps = schedule.split('\n').filter((l) => l.trim() && !l.startsWith('#')).join('\n');
   return `wait 7.5\nscreenshot menu.png\ntap 350 115\nwait 1.5\nscreenshot select.png\n` +
     `tap 140 279\nwait 3.5\nscreenshot level1.png\n${steps}\nwait 3\nstore\n`;
+}
+
+// The kept runs of a level, read through the page's hook and straight out of localStorage,
+// where its first run is both the last and the best. The run's text, one character a byte.
+async function keptRun(page, level) {
+  const kept = await page.evaluate((n) => {
+    const names = [`replays/level${n}-last.replay`, `replays/level${n}-best.replay`];
+    return names.map((name) => ({hook: roboOrchard.keptFile(name),
+      stored: localStorage.getItem('robo-orchard/files/' + name)}));
+  }, level);
+  const [last, best] = kept;
+  assert.ok(last.hook?.startsWith('robo-orchard replay 1\n'), `level ${level}'s run is kept`);
+  assert.equal(last.stored, last.hook);
+  assert.deepEqual(best, last);
+  return last.hook;
+}
+
+// A replay's lines without its seed and with every touch id as 0.
+function runLines(replay) {
+  return replay.split('\n').filter((line) => !line.startsWith('seed '))
+    .map((line) => line.replace(/^(\d+ (?:down|up)) \d+ /, '$1 0 '));
 }
 
 test('the browser build plays from the loading screen to a clear of level 1, online and offline',
@@ -131,11 +153,24 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
       assert.equal(saved['robo-orchard/progress/GAMELEVEL'], '1');
       assert.ok((await page.evaluate(() => roboOrchard.bridge)).includes('bridge showBanner'));
 
+      // The run is kept in localStorage as the desktop keeps it, and the desktop proves it.
+      const replay = await keptRun(page, 1);
+      const replayFile = join(work, 'browser-level1.replay');
+      writeFileSync(replayFile, Buffer.from(replay, 'latin1'));
+      const proof = execFileSync(native, ['--replay', replayFile, '--headless'],
+        {encoding: 'utf8', env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
+      assert.match(proof, / set LV1CLEAR 1\n/);
+      // The same run as the desktop runner's of the same script, line for line, but for the
+      // seed (the browser's clock) and the touch ids (the browser's fingers).
+      assert.deepEqual(runLines(replay),
+        runLines(readFileSync(join(work, 'native-data/replays/level1-last.replay'), 'latin1')));
+
       // A reload keeps the progress.
       await page.reload();
       await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
       assert.equal(await page.evaluate(() => roboOrchard.stored('LV1CLEAR')), 1);
       assert.equal(await page.evaluate(() => roboOrchard.stored('NHIGH_SCORE')), 1);
+      assert.equal(await keptRun(page, 1), replay, 'a reload keeps the run');
 
       // Offline: the service worker serves every file.
       await page.evaluate(() => navigator.serviceWorker.ready.then(() => null));
@@ -193,3 +228,64 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
     server.close();
   }
 });
+
+// A storage that refuses the replays (a full quota) costs one console line for each file, and
+// the game goes on: the run's panel comes, its progress is saved, and the page keeps the run in
+// memory for as long as it is open.
+test('a run the storage refuses is one console line a file, and play goes on',
+  {timeout: 120000}, async () => {
+    const server = await serve(site);
+    const {browser, close} = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+      await page.evaluateOnNewDocument(() => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (String(key).startsWith('robo-orchard/files/')) {
+            throw new DOMException('the quota is full', 'QuotaExceededError');
+          }
+          return setItem.call(this, key, value);
+        };
+      });
+      const errors = [];
+      const lines = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      page.on('console', (m) => lines.push(m.text()));
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      const reach = async (tick) => {
+        await page.evaluate((t) => roboOrchard.holdAt(t), tick);
+        await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
+      };
+      const key = async (name, tick) => {
+        await reach(tick);
+        await page.keyboard.down(name);
+        await reach(tick + 1);
+        await page.keyboard.up(name);
+      };
+      // The menu's start, level 1 from the select, and a shot at the prompt; the robot then
+      // falls, and the run is lost about 410 ticks later.
+      await key(' ', 450);
+      await key('Enter', 550);
+      await key(' ', 750);
+      await reach(1250);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1);
+      assert.equal(await page.evaluate(() => localStorage.getItem('robo-orchard/progress/TRY')),
+        '1', 'the progress is saved beside the refused replays');
+      const refused = lines.filter((l) => l.includes('could not be saved'));
+      assert.deepEqual(refused, ['last', 'best'].map((which) => `robo-orchard: replays/level1-` +
+        `${which}.replay could not be saved in this browser's storage: QuotaExceededError; ` +
+        'play goes on'));
+      const kept = await page.evaluate(() => ({
+        memory: roboOrchard.keptFile('replays/level1-last.replay'),
+        stored: Object.keys(localStorage).filter((k) => k.startsWith('robo-orchard/files/')),
+      }));
+      assert.match(kept.memory, /^robo-orchard replay 1\nlevel 1\n[^]*\noutcome lost 0\n/);
+      assert.deepEqual(kept.stored, []);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+      server.close();
+    }
+  });

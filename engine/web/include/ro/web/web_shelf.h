@@ -1,0 +1,34 @@
+// The file shelf in the browser's localStorage, beside the progress: each file under
+// "robo-orchard/files/NAME" ("robo-orchard/files/replays/level3-best.replay"), its bytes as the
+// characters U+0000 … U+00FF, one a byte. The bytes read back are the very ones written, so a
+// replay kept here is the desktop's file byte for byte (and an ASCII one reads as itself in the
+// browser's storage inspector).
+//
+// Reads go to the storage each time, so a run kept by another tab of the game counts too. A write
+// that the storage refuses (a full quota, storage turned off) is one console line naming the
+// file, once until a write of that file goes through again; the bytes stay in memory for the
+// page's life and play goes on, as the desktop's shelf does when its disk fails.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "ro/file_shelf.h"
+
+namespace ro::web {
+
+inline constexpr std::string_view kFileKeyPrefix = "robo-orchard/files/";
+
+class WebShelf final : public FileShelf {
+ public:
+  std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
+  // A name that is not a shelf name (isShelfName) is refused with a console line.
+  void write(std::string_view name, std::string_view bytes) override;
+
+ private:
+  std::map<std::string, std::string, std::less<>> unsaved_;  // refused by the storage
+};
+
+}  // namespace ro::web

@@ -1,0 +1,60 @@
+#include "ro/web/web_shelf.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "js_calls.h"
+#include "ro/progress_format.h"
+
+namespace ro::web {
+
+namespace {
+
+std::string keyOf(std::string_view name) { return std::string(kFileKeyPrefix).append(name); }
+
+using Malloced = std::unique_ptr<char, decltype(&std::free)>;
+
+}  // namespace
+
+std::optional<std::string> WebShelf::read(std::string_view name, std::size_t maxBytes) {
+  if (const auto it = unsaved_.find(name); it != unsaved_.end()) {
+    if (it->second.size() > maxBytes) return std::nullopt;
+    return it->second;
+  }
+  if (!isShelfName(name)) return std::nullopt;
+  int size = 0;
+  // The storage holds at most a few megabytes: a limit past INT_MAX is no limit.
+  const int limit = static_cast<int>(std::min<std::size_t>(maxBytes, INT_MAX));
+  const Malloced bytes(ro_web_shelf_read(keyOf(name).c_str(), limit, &size), &std::free);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes.get(), static_cast<std::size_t>(size));
+}
+
+void WebShelf::write(std::string_view name, std::string_view bytes) {
+  if (!isShelfName(name)) {
+    ro_web_log(("robo-orchard: a file may not be named \"" + printableLine(name) +
+                "\" in this browser's storage; it is not kept")
+                   .c_str());
+    return;
+  }
+  const Malloced problem(
+      ro_web_shelf_write(keyOf(name).c_str(), bytes.data(), static_cast<int>(bytes.size())),
+      &std::free);
+  const auto it = unsaved_.find(name);
+  if (!problem) {
+    if (it != unsaved_.end()) unsaved_.erase(it);
+    return;
+  }
+  // Told once for a streak of refused writes of this file, as the desktop tells a failing disk.
+  if (it == unsaved_.end()) {
+    ro_web_log(("robo-orchard: " + std::string(name) +
+                " could not be saved in this browser's storage: " + problem.get() +
+                "; play goes on")
+                   .c_str());
+  }
+  unsaved_[std::string(name)].assign(bytes);
+}
+
+}  // namespace ro::web
