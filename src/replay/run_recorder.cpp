@@ -1,5 +1,6 @@
 #include "replay/run_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "replay/course_id.h"
@@ -15,6 +16,7 @@ void RunRecorder::start(const LevelRecord& level, std::int64_t stageTick, const 
   replay_.attempt = setUp.attempt;
   replay_.best = setUp.best;
   setUpTick_ = stageTick;
+  held_ = 0;
   recording_ = true;
 }
 
@@ -41,6 +43,18 @@ void RunRecorder::touch(std::int64_t stageTick, bool began, const ro::Touch& tou
       !std::isfinite(touch.location.y)) {
     giveUp();
     return;
+  }
+  // A touch ends in a tick that may make nothing at all (the robot let go), and such a tick of
+  // steady play allocates nothing: room for the ends of every touch held is made as a touch
+  // begins, in a tick that makes the shot's sprites anyway.
+  if (began) {
+    ++held_;
+    const std::size_t needed = replay_.events.size() + 1 + static_cast<std::size_t>(held_);
+    if (replay_.events.capacity() < needed) {
+      replay_.events.reserve(std::max(needed, 2 * replay_.events.capacity()));
+    }
+  } else {
+    held_ = std::max(0, held_ - 1);
   }
   replay_.events.push_back({.tick = *tick,
                             .kind = began ? ReplayEvent::Kind::Down : ReplayEvent::Kind::Up,

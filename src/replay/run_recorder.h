@@ -36,6 +36,7 @@ class RunRecorder {
 
   Replay replay_;
   std::int64_t setUpTick_ = 0;
+  int held_ = 0;  // touches begun and not yet ended
   bool recording_ = false;
 };
 
