@@ -1,11 +1,16 @@
 #include "allocation_count.h"
 
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace ro::bench {
 namespace {
@@ -18,12 +23,16 @@ void note() {
   if (!counting) return;
   ++count;
   if (tracing) {
-    counting = false;  // backtrace() may allocate the first time
-    void* frames[32];
-    const int n = ::backtrace(frames, 32);
+    counting = false;  // the call stack may allocate the first time
     static const char kLine[] = "--- allocation inside the counted span:\n";
     (void)!::write(2, kLine, sizeof kLine - 1);
+#if __has_include(<execinfo.h>)
+    void* frames[32];
+    const int n = ::backtrace(frames, 32);
     ::backtrace_symbols_fd(frames, n, 2);
+#elif defined(__EMSCRIPTEN__)
+    emscripten_log(EM_LOG_ERROR | EM_LOG_C_STACK, "");  // the JavaScript stack, wasm frames in it
+#endif
     counting = true;
   }
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_devices.h"
 #include "ro/headless/script.h"
 #include "ro/headless/script_runner.h"
 
@@ -14,7 +15,7 @@ HeadlessGame::HeadlessGame(int level, FileStoreOptions store)
   platform_ = std::make_unique<headless::HeadlessPlatform>(
       headless::HeadlessOptions{
           .assets = RO_ASSET_DIR, .dataDir = dir_.path(), .clock = 1000, .store = std::move(store)},
-      out_);
+      out_, benchDevices());
   app_ = std::make_unique<game::RoboOrchardApp>(engine(), level);
   app_->initContextAttributes();
   if (!app_->launchFinished()) throw std::runtime_error("the game did not start");
