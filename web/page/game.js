@@ -4,6 +4,9 @@
 // itself is robo-orchard.js / .wasm; engine/web/js/ro_web.js is its side of this page.
 (function () {
   'use strict';
+  // The game's script and wasm, GAME.js and GAME.wasm: robo-orchard, unless the page names
+  // another build of it (the drawing benchmark's page does, with data-game).
+  const GAME = document.currentScript.dataset.game || 'robo-orchard';
   const canvas = document.getElementById('game');
   const loading = document.getElementById('loading');
   const bar = document.getElementById('loaded');
@@ -36,6 +39,7 @@
       return text;
     },
     started: null,
+    module: () => module,  // the game's Emscripten module, once it runs (benchmarks call it)
   };
   let module = null;
 
@@ -243,7 +247,7 @@
     };
     const [files, [wasm]] = await Promise.all([
       download(assets.map((p) => 'assets/' + p), progress),
-      download(['robo-orchard.wasm'], progress),
+      download([GAME + '.wasm'], progress),
     ]);
     status.textContent = 'Starting…';
     const decoding = [];
@@ -281,7 +285,7 @@
   }
 
   const script = document.createElement('script');
-  script.src = 'robo-orchard.js';
+  script.src = GAME + '.js';
   script.onload = () => (hooks.started = start()).catch((e) => {
     status.textContent = 'The game could not start: ' + e.message;
     console.log('robo-orchard: ' + e);

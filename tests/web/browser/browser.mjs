@@ -16,11 +16,13 @@ export function findChromium() {
   throw new Error('no chromium on PATH (tools/install-deps.sh test, or set RO_CHROMIUM)');
 }
 
-export async function launch() {
+// `extraArgs`: more switches for Chromium (the drawing benchmark's uncapped frame rate).
+export async function launch(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'ro-chromium-'));
-  const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--autoplay-policy=document-user-activation-required', '--window-size=800,480'];
+  const args = [...extraArgs, '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-quic', '--use-angle=swiftshader',
+    '--enable-unsafe-swiftshader', '--autoplay-policy=document-user-activation-required',
+    '--window-size=800,480'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: findChromium(), headless: true,
     userDataDir: profile, args, protocolTimeout: 60000});
