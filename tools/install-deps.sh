@@ -30,10 +30,10 @@ package_build_packages=(dpkg-dev file)
 package_check_packages=(lintian desktop-file-utils appstream)
 test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
 # The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
-# test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip.
-# Testing installs them too.
+# test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip,
+# stb's rectangle packer for the renderer's atlas. Testing installs them too.
 web_packages=(
-  emscripten nodejs chromium zip
+  emscripten nodejs chromium zip libstb-dev
 )
 
 usage() {

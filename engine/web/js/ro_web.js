@@ -16,7 +16,11 @@ mergeInto(LibraryManager.library, {
       var vs = 'attribute vec2 p;attribute vec2 t;attribute vec4 c;uniform vec2 s;' +
         'varying vec2 vt;varying vec4 vc;' +
         'void main(){gl_Position=vec4(p.x/s.x*2.0-1.0,p.y/s.y*2.0-1.0,0.0,1.0);vt=t;vc=c;}';
-      var fs = 'precision mediump float;uniform sampler2D tex;varying vec2 vt;varying vec4 vc;' +
+      // High precision where the device has it: half floats resolve no finer than about a texel
+      // near the far edge of a 2048-texel atlas page.
+      var fs =
+        '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n' +
+        'uniform sampler2D tex;varying vec2 vt;varying vec4 vc;' +
         'void main(){gl_FragColor=texture2D(tex,vt)*vc;}';
       function shader(kind, text) {
         var s = gl.createShader(kind);
@@ -43,7 +47,8 @@ mergeInto(LibraryManager.library, {
       var t = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, t);
       gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-      if (source instanceof Uint8Array) {
+      // Pixels given as bytes, or none (null: transparent texels of the given size).
+      if (source === null || source instanceof Uint8Array) {
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, source);
       } else {
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
@@ -87,6 +92,36 @@ mergeInto(LibraryManager.library, {
     var image = page.images[UTF8ToString(pathPtr)];
     if (!image) return 0;
     return roGl.add(roGl.upload(image));
+  },
+
+  ro_web_max_texture_size__deps: ['$roGl'],
+  ro_web_max_texture_size: function () {
+    if (!roGl.program) roGl.init();
+    var gl = Module['roPage'].gl;
+    return gl.getParameter(gl.MAX_TEXTURE_SIZE);
+  },
+
+  ro_web_atlas_page__deps: ['$roGl'],
+  ro_web_atlas_page: function (size) {
+    if (!roGl.program) roGl.init();
+    return roGl.add(roGl.upload(null, size, size));
+  },
+
+  // The frame comes from the image itself laid one texel off in each of the eight directions,
+  // then the image in place over them: the frame's texels are its edge's, as clamping reads.
+  ro_web_atlas_put__deps: ['$roGl'],
+  ro_web_atlas_put: function (page, pathPtr, x, y) {
+    var image = Module['roPage'].images[UTF8ToString(pathPtr)];
+    if (!image || !roGl.textures[page]) return 0;
+    var gl = Module['roPage'].gl;
+    gl.bindTexture(gl.TEXTURE_2D, roGl.textures[page]);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    var offsets = [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1, 0, 0];
+    for (var i = 0; i < offsets.length; i += 2) {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, x + offsets[i], y + offsets[i + 1], gl.RGBA,
+                       gl.UNSIGNED_BYTE, image);
+    }
+    return 1;
   },
 
   ro_web_text_texture__deps: ['$roGl'],

@@ -21,7 +21,12 @@ void ro_web_submit_score(const char* id, int score);
 void ro_web_show_leaderboards(const char* id);
 void ro_web_bridge_trace(const char* words);
 
-int ro_web_image_texture(const char* path);
+int ro_web_image_texture(const char* path);  // 0 (the white texture) for an image not decoded
+int ro_web_max_texture_size();
+int ro_web_atlas_page(int size);  // a transparent size × size texture
+// The image's texels with their first at (x, y) and a frame of one texel repeating its edge;
+// 0 when the page has no such image decoded.
+int ro_web_atlas_put(int page, const char* path, int x, int y);
 int ro_web_text_texture(const char* text, const char* font, float size, int outline, int width,
                         int height);
 void ro_web_release_texture(int texture);

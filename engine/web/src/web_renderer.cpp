@@ -1,5 +1,6 @@
 #include "ro/web/web_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "js_calls.h"
@@ -10,6 +11,9 @@ namespace {
 
 constexpr int kWhite = 0;           // the page's 1 × 1 white texture: solid quads, missing images
 constexpr int kUnusedFrames = 120;  // a label text not drawn for two seconds gives its texture up
+// A page of this size holds all of the game's smaller images (a device whose limit is lower gets
+// pages of its limit).
+constexpr int kAtlasPage = 2048;
 
 // The corners run counter-clockwise from the content's origin; images have their top row at
 // v = 0, and the content's top is at local y = h.
@@ -21,20 +25,36 @@ constexpr int kTriangles[6] = {0, 1, 2, 0, 2, 3};
 
 WebRenderer::WebRenderer(TextMeasurer& text) : text_(text) {}
 
-int WebRenderer::textureOf(const DrawQuad& quad) {
+WebRenderer::Slot WebRenderer::slotOf(const DrawQuad& quad) {
   switch (quad.source) {
     case DrawQuad::Source::Image: {
-      if (!quad.image || !quad.image->valid) return kWhite;
-      auto [it, added] = images_.try_emplace(quad.image, kWhite);
-      if (added) it->second = ro_web_image_texture(quad.image->path.c_str());
+      if (!quad.image || !quad.image->valid) return {};
+      auto [it, added] = images_.try_emplace(quad.image, Slot{});
+      if (added) it->second = imageSlot(*quad.image);
       return it->second;
     }
     case DrawQuad::Source::Text:
-      return quad.text ? textTexture(*quad.text) : kWhite;
+      return {.texture = quad.text ? textTexture(*quad.text) : kWhite};
     case DrawQuad::Source::Solid:
-      return kWhite;
+      return {};
   }
-  return kWhite;
+  return {};
+}
+
+WebRenderer::Slot WebRenderer::imageSlot(const Image& image) {
+  if (!atlas_) atlas_.emplace(std::min(kAtlasPage, ro_web_max_texture_size()));
+  const int w = static_cast<int>(image.size.w), h = static_cast<int>(image.size.h);
+  const auto spot = atlas_->place(w, h);
+  if (!spot) return {.texture = ro_web_image_texture(image.path.c_str())};
+  if (spot->page == atlasPages_.size())
+    atlasPages_.push_back(ro_web_atlas_page(atlas_->pageSize()));
+  if (!ro_web_atlas_put(atlasPages_[spot->page], image.path.c_str(), spot->x, spot->y)) return {};
+  const float size = static_cast<float>(atlas_->pageSize());
+  return {.texture = atlasPages_[spot->page],
+          .u0 = static_cast<float>(spot->x) / size,
+          .v0 = static_cast<float>(spot->y) / size,
+          .u1 = static_cast<float>(spot->x + w) / size,
+          .v1 = static_cast<float>(spot->y + h) / size};
 }
 
 int WebRenderer::textTexture(const TextStyle& style) {
@@ -82,16 +102,17 @@ void WebRenderer::present(const DrawList& frame) {
       picture = static_cast<int>(nextPicture++);
       newRun = true;
     }
-    const int texture = textureOf(q);
-    if (newRun || texture != runTexture || runs_.empty()) {
-      runs_.insert(runs_.end(), {texture, static_cast<int>(vertices_.size() / 8), 0, picture});
-      runTexture = texture;
+    const Slot slot = slotOf(q);
+    if (newRun || slot.texture != runTexture || runs_.empty()) {
+      runs_.insert(runs_.end(), {slot.texture, static_cast<int>(vertices_.size() / 8), 0, picture});
+      runTexture = slot.texture;
     }
     const float r = q.color.r / 255.0f, g = q.color.g / 255.0f, b = q.color.b / 255.0f;
     const float a = q.alpha / 255.0f;
+    const float top = q.flipY ? slot.v1 : slot.v0, bottom = q.flipY ? slot.v0 : slot.v1;
     for (const int c : kTriangles) {
-      const float v = q.flipY ? 1.0f - kV[c] : kV[c];
-      vertices_.insert(vertices_.end(), {q.corners[c].x, q.corners[c].y, kU[c], v, r, g, b, a});
+      const float u = kU[c] ? slot.u1 : slot.u0, v = kV[c] ? bottom : top;
+      vertices_.insert(vertices_.end(), {q.corners[c].x, q.corners[c].y, u, v, r, g, b, a});
     }
     runs_[runs_.size() - 2] += 6;
   }
