@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 30
 .NOTPARALLEL:
 
 .PHONY: play test package deps-play deps-package deps-test build build-play build-asan check \
-  check-play check-package check-asan fuzz clean deps-web web check-web serve-web web-zip
+  check-play check-package check-asan fuzz clean deps-web web check-web serve-web web-zip bench-web
 
 play: deps-play build-play
 	$(PLAY_BUILD)/main/robo-orchard $(ARGS)
@@ -45,6 +45,15 @@ web: deps-web
 check-web:
 	cd tests/web/browser && npm ci --no-audit --no-fund --silent
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The browser build's figures (bench/web; not part of `make test`): a steady tick's heap
+# allocations in the WebAssembly build under Node, then in headless Chromium a first visit's
+# bytes and first frame, and the heaviest moment drawn beside the plain WebGL program.
+bench-web: web
+	cd tests/web/browser && npm ci --no-audit --no-fund --silent
+	$(WEB_BUILD)/bench/web/level_alloc_bench
+	RO_SITE=$(WEB_SITE) node bench/web/web_bench.mjs
+	RO_BENCH_SITE=$(WEB_BUILD)/bench/web/site node bench/web/draw_bench.mjs
 
 serve-web:
 	node tools/serve-web.mjs $(WEB_SITE) 8000
