@@ -43,16 +43,20 @@ TEST(GameClient, ARunPlayedWhileTheServerIsDownIsOnTheBoardOnceItIsUp) {
                     .ops = nullptr,
                     .sink = [&](std::string_view line) { messages.emplace_back(line); }});
   const auto id = ro::bridge::loadOrCreateIdentity(ro::posixFileOps(), data.path())->id;
+  // The server makes the player as soon as the secret holds, before the run is verified; the
+  // run has arrived once it is among the player's bests. A loaded machine may take its time.
   nlohmann::json player;
-  for (int i = 0; i < 200; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
     const HttpAnswer answer = httpGet(server.port(), "/v1/players/" + id);
     if (answer.status == 200) {
       player = nlohmann::json::parse(answer.body);
-      break;
+      if (!player["bests"].empty()) break;
     }
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(player.is_object()) << "the run never reached the server";
+  ASSERT_FALSE(player["bests"].empty()) << "the run was never credited: " << player.dump();
   EXPECT_EQ(player["name"], "Robo");
   EXPECT_EQ(player["total"], 3);
 

@@ -3,7 +3,11 @@
 // count and time and talks to 127.0.0.1 only.
 #include "server_process.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -130,6 +134,30 @@ TEST(ServerProcess, StartsWithOneCommandOnAnSqliteFile) {
   EXPECT_EQ(run.status, 200) << run.body;
   EXPECT_EQ(server.terminate(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "board.db"));
+}
+
+// A client that keeps its connection open between requests (curl, a proxy's pool) used to hold
+// SIGTERM back for the whole keep-alive time, 30 s: a restart of the service waited that long.
+TEST(ServerProcess, SigtermEndsItSoonWhileAClientKeepsAnIdleConnection) {
+  ro::test::TempDir dir;
+  ServerProcess server("sqlite:" + (dir / "board.db").string());
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  const std::string request = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(sock, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  char answer[64] = {};
+  ASSERT_GT(::recv(sock, answer, sizeof answer - 1, 0), 0);
+  EXPECT_EQ(std::string_view(answer).substr(0, 15), "HTTP/1.1 200 OK");
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.terminate(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s) << "the idle connection held it";
+  ::close(sock);
 }
 
 TEST(ServerProcess, KilledUnderLoadItLosesNoAcceptedRunAndCountsNoneTwice) {

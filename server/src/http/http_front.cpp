@@ -46,7 +46,11 @@ HttpFront::HttpFront(LeaderboardService& service, HttpOptions options)
   http_->set_payload_max_length(options_.maxBodyBytes);
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
-  http_->set_keep_alive_timeout(30);
+  // An idle connection kept for the client's next request holds a worker, and holds stop() back
+  // until it times out (the library only looks at its stop between requests): 5 s, as most
+  // HTTP servers keep them, so SIGTERM ends the server within that. A proxy's pool should
+  // close its idle connections sooner (see the README's nginx set-up).
+  http_->set_keep_alive_timeout(5);
   http_->set_keep_alive_max_count(1000);
   // An answer is one small write after the request: without this, Nagle's algorithm holds it
   // for the client's delayed acknowledgement, 40 ms a request.
