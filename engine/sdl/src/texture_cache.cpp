@@ -56,25 +56,27 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRo
   if (white_) SDL_SetTextureBlendMode(white_.get(), SDL_BLENDMODE_BLEND);
 }
 
-void TextureCache::makeTexture(SDL_Surface* decoded, Entry& into) const {
+void TextureCache::makeTexture(SurfacePtr decoded, Entry& into) const {
   // Alpha as a channel of its own, whatever the PNG held (a palette, a transparent colour key).
   const Uint32 alpha =
       alphaFormat_ != SDL_PIXELFORMAT_UNKNOWN ? alphaFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  SurfacePtr withAlphaChannel(SDL_ConvertSurfaceFormat(decoded, alpha, 0));
-  if (!withAlphaChannel) return;
-  into.opaque = everyPixelOpaque(*withAlphaChannel);
+  SurfacePtr pixels(SDL_ConvertSurfaceFormat(decoded.get(), alpha, 0));
+  if (!pixels) return;
+  into.opaque = everyPixelOpaque(*pixels);
   into.w = decoded->w;
   into.h = decoded->h;
-  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
-    into.texture.reset(SDL_CreateTextureFromSurface(renderer_, decoded));
-    return;
+  // Each copy of a full-canvas picture is 1.5 MB, and the driver keeps one more: only one copy
+  // is alive beside the driver's when the texture is made, not three.
+  if (into.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN && opaqueFormat_ != alpha) {
+    pixels.reset();
+    pixels.reset(SDL_ConvertSurfaceFormat(decoded.get(), opaqueFormat_, 0));
+    if (!pixels) return;
   }
-  SurfacePtr target;
-  SDL_Surface* pixels = withAlphaChannel.get();
-  if (into.opaque && opaqueFormat_ != alpha) {
-    target.reset(SDL_ConvertSurfaceFormat(decoded, opaqueFormat_, 0));
-    if (!target) return;
-    pixels = target.get();
+  decoded.reset();
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
+    // The renderer's own choice of layout; one with alpha takes these pixels as they are.
+    into.texture.reset(SDL_CreateTextureFromSurface(renderer_, pixels.get()));
+    return;
   }
   into.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format, SDL_TEXTUREACCESS_STATIC,
                                        pixels->w, pixels->h));
@@ -102,7 +104,7 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
   if (!surface) {
     made.error = "cannot load image " + file.string() + ": " + IMG_GetError();
   } else {
-    makeTexture(surface.get(), made);
+    makeTexture(std::move(surface), made);
     if (!made.texture) {
       made.error = "cannot make a texture of image " + file.string() + ": " + SDL_GetError();
     } else {
@@ -115,7 +117,7 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
 void TextureCache::adopt(std::string_view path, SurfacePtr decoded) {
   if (!decoded || textures_.find(path) != textures_.end()) return;
   Entry made;
-  makeTexture(decoded.get(), made);
+  makeTexture(std::move(decoded), made);
   if (!made.texture) return;  // the file is read again at its first use
   SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
   textures_.emplace(std::string(path), std::move(made));

@@ -60,8 +60,9 @@ class TextureCache {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   Entry& entry(std::string_view path);
-  // The texture of a decoded image, in the layout the renderer copies fastest.
-  void makeTexture(SDL_Surface* decoded, Entry& into) const;
+  // The texture of a decoded image, in the layout the renderer copies fastest; the decoded
+  // picture is let go as soon as it has been converted.
+  void makeTexture(SurfacePtr decoded, Entry& into) const;
 
   SDL_Renderer* renderer_;
   // Software renderer only: the target's layout, for opaque images, and the same with an alpha
