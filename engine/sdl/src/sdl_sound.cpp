@@ -11,6 +11,17 @@
 #include "ro/stderr_line.h"
 
 namespace ro::sdl {
+namespace {
+
+// SDL_mixer keeps the whole buffer its converter worked in: for the game's mono effects on a
+// stereo device that is twice the samples the chunk holds. What lies beyond them is given back;
+// the chunk's buffer is SDL's to free (SDL_free), as SDL_realloc's result is.
+void fitToSamples(Mix_Chunk& chunk) {
+  if (chunk.allocated == 0 || chunk.alen == 0) return;
+  if (void* fitted = SDL_realloc(chunk.abuf, chunk.alen)) chunk.abuf = static_cast<Uint8*>(fitted);
+}
+
+}  // namespace
 
 SdlSound::SdlSound(std::filesystem::path assetRoot, int channels) : root_(std::move(assetRoot)) {
   std::string problem;
@@ -49,13 +60,20 @@ Mix_Chunk* SdlSound::chunk(std::string_view path) {
   if (it != chunks_.end()) return it->second.get();
   const std::filesystem::path file = root_ / path;
   ChunkPtr loaded(Mix_LoadWAV(file.c_str()));
-  if (!loaded) {
+  if (loaded) {
+    fitToSamples(*loaded);
+  } else {
     writeStderrLine("cannot load sound " + file.string() + ": " + Mix_GetError() +
                     "; it stays silent");
   }
   Mix_Chunk* raw = loaded.get();
   chunks_.emplace(std::string(path), std::move(loaded));
   return raw;
+}
+
+const Mix_Chunk* SdlSound::loaded(std::string_view path) const {
+  const auto it = chunks_.find(path);
+  return it != chunks_.end() ? it->second.get() : nullptr;
 }
 
 void SdlSound::preload(std::string_view path) {

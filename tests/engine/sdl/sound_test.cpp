@@ -1,5 +1,6 @@
 // Sound effects on SDL's dummy audio driver, and the silent game without an audio device.
 #include <SDL2/SDL_mixer.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,27 @@ TEST_F(SoundTest, PlaysAndPreloadsOnTheDummyDevice) {
   ASSERT_TRUE(sound.available());
   EXPECT_GE(sound.channels(), SdlSound::kChannels);
   EXPECT_EQ(sound.cachedCount(), 2u);
+}
+
+// SDL_mixer's chunk keeps the whole buffer its converter worked in: for this 22 kHz mono file on a
+// 44 kHz stereo device, four times the samples it plays (3.5 MB for 0.9 MB).
+TEST_F(SoundTest, ADecodedEffectHoldsNoMoreMemoryThanItsSamples) {
+  useDriver("dummy");
+  SdlSound sound(fixtureAssets());
+  ASSERT_TRUE(sound.available());
+  sound.preload("Sounds/long.wav");
+  const Mix_Chunk* chunk = sound.loaded("Sounds/long.wav");
+  ASSERT_NE(chunk, nullptr);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  // Five seconds at the device's rate, 16-bit samples on each channel, to within a rounding.
+  const double expected = 5.0 * rate * channels * 2;
+  EXPECT_NEAR(chunk->alen, expected, 0.01 * expected);
+  // A page at most over: a large buffer is a mapping of whole pages.
+  EXPECT_LT(::malloc_usable_size(chunk->abuf), chunk->alen + 4096u);
+  sound.play("Sounds/long.wav", false, 1.0f, 0.0f, 1.0f);
+  EXPECT_NE(channelPlaying(sound), -1);
 }
 
 TEST_F(SoundTest, GainScalesTheEffectsVolumeOfItsChannel) {

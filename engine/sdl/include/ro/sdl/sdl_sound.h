@@ -40,6 +40,8 @@ class SdlSound : public ro::SoundPlayer {
   int channels() const { return static_cast<int>(gains_.size()); }
   // Loaded or found silent.
   std::size_t cachedCount() const { return chunks_.size(); }
+  // The decoded effect of `path`; null when it is not loaded (yet) or cannot be.
+  const Mix_Chunk* loaded(std::string_view path) const;
 
  private:
   struct Hash {
