@@ -173,6 +173,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   DataFolderShelf folder(dataFolder->path);  // the runs' replays
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
+  // The loading screen's effects are decoded once its first picture is on screen, not before.
+  sound.holdPreloads();
   bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
   // A level's new best run goes to the shared leaderboard too, when one is set.
   bridge::WatchedShelf files(folder, [&bridge](std::string_view name, std::string_view bytes) {
@@ -206,6 +208,9 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
   loop.overlay = [&overlay](SDL_Renderer*) { overlay.draw(); };
   loop.interceptEvent = [&bridge](const SDL_Event& e) { return bridge.interceptEvent(e); };
+  loop.onFrame = [&sound](std::int64_t frame) {
+    if (frame == 1) sound.releasePreloads();  // the first picture has been presented
+  };
   const sdl::LoopResult result = window.run(engine, app, loop);
   rememberWindow(*dataDir, window.placement(), placement);
   // Play goes on after a screenshot that could not be written; the status still tells it.

@@ -77,7 +77,20 @@ const Mix_Chunk* SdlSound::loaded(std::string_view path) const {
 }
 
 void SdlSound::preload(std::string_view path) {
-  if (open_) chunk(path);
+  if (!open_) return;
+  if (holding_) {
+    queued_.emplace_back(path);
+  } else {
+    chunk(path);
+  }
+}
+
+void SdlSound::holdPreloads() { holding_ = true; }
+
+void SdlSound::releasePreloads() {
+  holding_ = false;
+  for (const std::string& path : queued_) chunk(path);
+  queued_.clear();
 }
 
 int SdlSound::freeChannel() {

@@ -67,6 +67,40 @@ TEST_F(SoundTest, ADecodedEffectHoldsNoMoreMemoryThanItsSamples) {
   EXPECT_NE(channelPlaying(sound), -1);
 }
 
+TEST_F(SoundTest, HeldPreloadsAreDecodedWhenReleasedOrFirstPlayed) {
+  useDriver("dummy");
+  ::testing::internal::CaptureStderr();
+  SdlSound sound(fixtureAssets());
+  ASSERT_TRUE(sound.available());
+  sound.holdPreloads();
+  sound.preload("Sounds/beep.wav");
+  sound.preload("Sounds/long.wav");
+  sound.preload("Sounds/bad.wav");
+  sound.preload("Sounds/long.wav");
+  EXPECT_EQ(sound.cachedCount(), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is read while held";
+
+  sound.play("Sounds/long.wav", false, 1.0f, 0.0f, 1.0f);
+  EXPECT_NE(channelPlaying(sound), -1);
+  EXPECT_NE(sound.loaded("Sounds/long.wav"), nullptr);
+  EXPECT_EQ(sound.cachedCount(), 1u);
+
+  ::testing::internal::CaptureStderr();
+  sound.releasePreloads();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(sound.loaded("Sounds/beep.wav"), nullptr);
+  EXPECT_EQ(sound.loaded("Sounds/bad.wav"), nullptr);
+  EXPECT_EQ(sound.cachedCount(), 3u);
+  EXPECT_EQ(lines(err), 1) << err;  // the bad file, once
+  EXPECT_NE(err.find("Sounds/bad.wav"), std::string::npos) << err;
+
+  // Released: a preload decodes at once again.
+  ::testing::internal::CaptureStderr();
+  sound.preload("Sounds/missing.wav");
+  EXPECT_EQ(lines(::testing::internal::GetCapturedStderr()), 1);
+  EXPECT_EQ(sound.cachedCount(), 4u);
+}
+
 TEST_F(SoundTest, GainScalesTheEffectsVolumeOfItsChannel) {
   useDriver("dummy");
   SdlSound sound(fixtureAssets());

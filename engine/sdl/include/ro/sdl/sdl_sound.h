@@ -31,6 +31,11 @@ class SdlSound : public ro::SoundPlayer {
   bool available() const { return open_; }
 
   void preload(std::string_view path) override;
+  // While held, preloads only queue their files, so that decoding them does not hold up the
+  // window's first picture; releasing decodes the queue, and preloads decode at once again. A
+  // queued file that is played first is decoded then.
+  void holdPreloads();
+  void releasePreloads();
   // loop plays until the mixer closes; gain 0 … 1 scales the effects volume; pan −1 (left) … 1.
   void play(std::string_view path, bool loop, float pitch, float pan, float gain) override;
   void setVolume(float volume) override;
@@ -55,6 +60,8 @@ class SdlSound : public ro::SoundPlayer {
   std::filesystem::path root_;
   bool audioSubsystem_ = false;
   bool open_ = false;
+  bool holding_ = false;
+  std::vector<std::string> queued_;  // preloads held back
   float volume_ = 1.0f;
   std::vector<float> gains_;  // per channel: the gain of what it plays
   std::unordered_map<std::string, ChunkPtr, Hash, std::equal_to<>> chunks_;  // null = silent
