@@ -72,31 +72,19 @@ void BridgeOverlay::drawLocalRows(const std::vector<LeaderboardEntry>& board) {
   }
 }
 
-// The top, and when this player is not in it, the top five, a gap and the player's
-// neighbourhood; the player's own rows are marked.
+// The player's own rows are marked.
 void BridgeOverlay::drawOnlineRows(const OnlineBoard& board) {
-  std::vector<const OnlineEntry*> rows;
-  const bool youOnTop =
-      std::any_of(board.top.begin(), board.top.end(), [](const auto& e) { return e.you; });
-  const std::size_t topRows = youOnTop || board.around.empty() ? board.top.size() : 5;
-  for (std::size_t i = 0; i < std::min(topRows, board.top.size()); ++i)
-    rows.push_back(&board.top[i]);
-  const bool gap = !youOnTop && !board.around.empty();
   if (board.top.empty()) drawText({"no scores yet", 28, 2}, 400, 240, Align::kCentre);
   float y = 132;
-  auto row = [&](const OnlineEntry& e) {
-    drawText({std::to_string(e.rank) + ".", 20, 2}, 250, y, Align::kRight);
-    drawText({(e.you ? "> " : "") + e.name, 20, 2}, 265, y, Align::kLeft);
-    drawText({std::to_string(e.total), 20, 2}, 560, y, Align::kRight);
-    y += 27;
-  };
-  for (const OnlineEntry* e : rows) row(*e);
-  if (gap) {
-    drawText({"...", 20, 2}, 400, y, Align::kCentre);
-    y += 27;
-    for (const OnlineEntry& e : board.around) {
-      if (e.rank > static_cast<std::int64_t>(rows.size())) row(e);
+  for (const std::optional<OnlineEntry>& row : boardRows(board)) {
+    if (!row) {
+      drawText({"...", 20, 2}, 400, y, Align::kCentre);
+    } else {
+      drawText({std::to_string(row->rank) + ".", 20, 2}, 250, y, Align::kRight);
+      drawText({(row->you ? "> " : "") + row->name, 20, 2}, 265, y, Align::kLeft);
+      drawText({std::to_string(row->total), 20, 2}, 560, y, Align::kRight);
     }
+    y += 27;
   }
 }
 
@@ -112,16 +100,11 @@ void BridgeOverlay::drawLeaderboard(int outputWidth, int outputHeight) {
 
   drawText({"LEADERBOARD", 44, 3}, 400, 52, Align::kCentre);
   const std::string& id = bridge_.shownLeaderboardId();
-  if (const auto online = bridge_.onlineBoard()) {
-    const std::string count =
-        std::to_string(online->players) + (online->players == 1 ? " player" : " players");
-    drawText({"online: " + id + " - " + count, 16, 2}, 400, 94, Align::kCentre);
+  const auto online = bridge_.onlineBoard();
+  drawText({boardHeading(id, online, bridge_.online()), 16, 2}, 400, 94, Align::kCentre);
+  if (online) {
     drawOnlineRows(*online);
   } else {
-    // Said outright, so that nobody takes their own list for the world's.
-    const std::string where =
-        bridge_.online() ? "offline - on this computer: " : "on this computer: ";
-    drawText({where + id, 16, 2}, 400, 94, Align::kCentre);
     drawLocalRows(bridge_.leaderboard().best(id));
   }
   drawText({"tap to close", 16, 2}, 400, 458, Align::kCentre);

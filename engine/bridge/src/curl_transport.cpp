@@ -119,22 +119,6 @@ class CurlTransport final : public LeaderboardTransport {
 
 }  // namespace
 
-std::string urlEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0xf];
-    }
-  }
-  return encoded;
-}
-
 std::unique_ptr<LeaderboardTransport> makeCurlTransport() {
   const Curl* curl = Curl::open();
   if (!curl) return nullptr;

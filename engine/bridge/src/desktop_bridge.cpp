@@ -16,15 +16,15 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
   FileOps& ops = settings.ops ? *settings.ops : posixFileOps();
   MessageSink sink = settings.sink;
   if (!sink) sink = [](std::string_view line) { writeStderrLine(line); };
-  const std::string_view url = settings.serverUrl;
-  if (!url.starts_with("http://") && !url.starts_with("https://")) {
+  const ServerAddress address = classifyServerUrl(settings.serverUrl);
+  if (address == ServerAddress::kNotHttp) {
     sink(
         "leaderboard-url: not an http:// or https:// address; the leaderboard stays on this "
         "computer");
     return;
   }
-  if (url.starts_with("http://") && !url.starts_with("http://127.0.0.1") &&
-      !url.starts_with("http://localhost") && !url.starts_with("http://[::1]")) {
+  // Said, and still used: a server on the player's own network may have no certificate.
+  if (address == ServerAddress::kPlainElsewhere) {
     sink(
         "leaderboard-url: plain http:// sends the player's secret unencrypted; an https:// "
         "address keeps it private");
@@ -41,19 +41,12 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
     sink("the shared leaderboard is off: no random bytes for a player id");
     return;
   }
-  std::string name = std::move(settings.playerName);
-  if (!name.empty() && !isShowablePlayerName(name)) {
-    sink(
-        "player-name: not 1 to 24 printable characters without a space at either end; "
-        "the leaderboard shows robot-" +
-        identity->id.substr(0, 6));
-    name.clear();
-  }
-  if (name.empty()) name = "robot-" + identity->id.substr(0, 6);
+  ShownName shown = shownPlayerName(settings.playerName, *identity);
+  if (shown.problem) sink(*shown.problem);
   online_ = std::make_unique<OnlineLeaderboard>(
       OnlineLeaderboardOptions{.serverUrl = std::move(settings.serverUrl),
                                .leaderboardId = shownId_,
-                               .playerName = std::move(name),
+                               .playerName = std::move(shown.name),
                                .identity = *identity,
                                .dataDir = dataDir_,
                                .ops = &ops,

@@ -1,6 +1,6 @@
 #include "ro/bridge/online_leaderboard.h"
 
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "ro/stderr_line.h"
 
@@ -10,46 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The request keeps its keys in the order the README gives, for whoever reads a capture.
-std::string runBody(const OnlineLeaderboardOptions& options, const std::string& replay) {
-  nlohmann::ordered_json body;
-  body["player"] = options.identity.id;
-  body["secret"] = options.identity.secret;
-  body["name"] = options.playerName;
-  body["replay"] = replay;
-  return body.dump();
-}
-
-std::optional<std::vector<OnlineEntry>> entriesOf(const HttpReply& reply, const std::string& you) {
-  if (reply.status != 200) return std::nullopt;
-  const auto json = nlohmann::json::parse(reply.body, nullptr, false);
-  if (!json.is_object() || !json.contains("entries") || !json["entries"].is_array()) {
-    return std::nullopt;
-  }
-  std::vector<OnlineEntry> entries;
-  for (const auto& e : json["entries"]) {
-    if (!e.is_object() || !e.value("rank", nlohmann::json()).is_number_integer() ||
-        !e.value("name", nlohmann::json()).is_string() ||
-        !e.value("total", nlohmann::json()).is_number_integer()) {
-      return std::nullopt;
-    }
-    entries.push_back({.rank = e["rank"].get<std::int64_t>(),
-                       .name = e["name"].get<std::string>(),
-                       .total = e["total"].get<std::int64_t>(),
-                       .you = e.value("player", "") == you});
-  }
-  return entries;
-}
-
-// Why the server refused, for the one line about it.
-std::string reasonOf(const HttpReply& reply) {
-  const auto json = nlohmann::json::parse(reply.body, nullptr, false);
-  if (json.is_object() && json.contains("reason") && json["reason"].is_string()) {
-    return json["reason"].get<std::string>();
-  }
-  return "status " + std::to_string(reply.status);
-}
-
 // Where no HTTP can be had: every exchange goes unanswered, so runs wait in the outbox.
 class NoAnswer final : public LeaderboardTransport {
  public:
@@ -57,10 +17,6 @@ class NoAnswer final : public LeaderboardTransport {
   HttpReply postJson(const std::string&, const std::string&) override { return {}; }
   void cancel() override {}
 };
-
-bool worthRetrying(int status) {
-  return status == 0 || status == 408 || status == 429 || status >= 500;
-}
 
 }  // namespace
 
@@ -71,9 +27,7 @@ OnlineLeaderboard::OnlineLeaderboard(OnlineLeaderboardOptions options)
   if (!options_.transport) options_.transport = makeCurlTransport();
   if (!options_.transport) options_.transport = std::make_unique<NoAnswer>();
   if (!options_.sink) options_.sink = [](std::string_view line) { writeStderrLine(line); };
-  while (!options_.serverUrl.empty() && options_.serverUrl.back() == '/') {
-    options_.serverUrl.pop_back();
-  }
+  options_.serverUrl = serverBase(options_.serverUrl);
   waiting_ = outbox_.pending().size();
   keeper_ = std::thread([this] { keep(); });
   sender_ = std::thread([this] { run(); });
@@ -184,8 +138,7 @@ void OnlineLeaderboard::run() {
     if (emptied) {
       retry_ = std::chrono::milliseconds(0);
     } else {
-      retry_ =
-          retry_.count() == 0 ? options_.firstRetry : std::min(options_.longestRetry, retry_ * 2);
+      retry_ = nextRetryPause(retry_, options_.firstRetry, options_.longestRetry);
       nextTry = Clock::now() + retry_;
     }
   }
@@ -202,13 +155,14 @@ bool OnlineLeaderboard::sendPending() {
       outbox_.remove(entry);  // an empty or unreadable entry holds no run to send
       continue;
     }
-    const HttpReply reply =
-        options_.transport->postJson(url("/v1/runs"), runBody(options_, *replay));
+    const HttpReply reply = options_.transport->postJson(
+        url(std::string(kRunsPath)),
+        runRequestBody(options_.identity, options_.playerName, *replay));
     if (worthRetrying(reply.status)) return false;
     if (reply.status != 200) {
       // Refused for good (the run does not verify, another player's run …): sending it again
       // would be refused again.
-      options_.sink("the leaderboard refused a run: " + reasonOf(reply));
+      options_.sink("the leaderboard refused a run: " + refusalReason(reply));
     }
     outbox_.remove(entry);
   }
@@ -216,20 +170,13 @@ bool OnlineLeaderboard::sendPending() {
 }
 
 void OnlineLeaderboard::fetchBoard() {
-  const std::string board = url("/v1/leaderboards/" + urlEncoded(options_.leaderboardId));
-  const HttpReply top = options_.transport->get(board + "?limit=10");
-  std::optional<OnlineBoard> fetched;
-  if (auto entries = entriesOf(top, options_.identity.id)) {
-    fetched = OnlineBoard{.top = std::move(*entries), .around = {}, .players = 0};
-    const auto json = nlohmann::json::parse(top.body, nullptr, false);
-    if (json.contains("players") && json["players"].is_number_integer()) {
-      fetched->players = json["players"].get<std::int64_t>();
-    }
-    // 404: this player has no verified run on the board yet.
-    const HttpReply around =
-        options_.transport->get(board + "?around=" + options_.identity.id + "&limit=5");
-    if (auto near = entriesOf(around, options_.identity.id)) fetched->around = std::move(*near);
-  }
+  const std::string& you = options_.identity.id;
+  const HttpReply top = options_.transport->get(url(topPath(options_.leaderboardId)));
+  // The neighbourhood only beside a top: a board without its top is not shown at all.
+  const HttpReply around =
+      top.status == 200 ? options_.transport->get(url(aroundPath(options_.leaderboardId, you)))
+                        : HttpReply{};
+  std::optional<OnlineBoard> fetched = boardFrom(top, around, you);
   std::lock_guard lock(mutex_);
   board_ = std::move(fetched);
 }

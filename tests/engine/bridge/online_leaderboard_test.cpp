@@ -280,5 +280,30 @@ TEST(DesktopBridge, OfflineByDefaultAndAnUnshowableNameIsReplacedWithOneLine) {
   EXPECT_NE(messages.lines[0].find("unencrypted"), std::string::npos);
 }
 
+// An address that only begins like this machine's ("http://localhost.example.org") is another
+// machine, and the secret would cross the network in the clear.
+TEST(DesktopBridge, PlainHttpToAnyOtherMachineIsToldWhateverItsNameBeginsWith) {
+  TempDir dir;
+  const struct {
+    std::string_view url;
+    bool told;
+  } cases[] = {
+      {"http://127.0.0.1:8080", false},       {"http://localhost/", false},
+      {"https://scores.example.org", false},  {"http://localhost.example.org", true},
+      {"http://127.0.0.1.example.org", true}, {"http://localhost@scores.example.org", true},
+  };
+  for (const auto& c : cases) {
+    Messages messages;
+    DesktopBridge bridge({.dataDir = dir.path()});
+    bridge.goOnline({.serverUrl = std::string(c.url),
+                     .playerName = "Robo",
+                     .transport = std::make_unique<ScriptedServer>(),  // nothing leaves the test
+                     .ops = nullptr,
+                     .sink = messages.sink()});
+    EXPECT_TRUE(bridge.online()) << c.url;
+    EXPECT_EQ(messages.lines.size(), c.told ? 1u : 0u) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace ro::bridge

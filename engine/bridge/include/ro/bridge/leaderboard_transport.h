@@ -5,14 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
+
+#include "ro/bridge/online_protocol.h"
 
 namespace ro::bridge {
-
-struct HttpReply {
-  int status = 0;  // 0: no answer (no route, refused, timed out)
-  std::string body;
-};
 
 class LeaderboardTransport {
  public:
@@ -22,9 +18,6 @@ class LeaderboardTransport {
   // From another thread: the exchange in flight, and any later one, end at once with no answer.
   virtual void cancel() = 0;
 };
-
-// `text` with everything but letters, digits and "-._~" percent-encoded, for a path segment.
-std::string urlEncoded(std::string_view text);
 
 // libcurl, with short timeouts (a few seconds to connect, fifteen for the whole exchange) and
 // the system's certificates for https. Nothing when libcurl (libcurl.so.4) is not installed.

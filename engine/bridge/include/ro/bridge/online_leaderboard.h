@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ro/bridge/leaderboard_transport.h"
+#include "ro/bridge/online_board.h"
 #include "ro/bridge/player_identity.h"
 #include "ro/bridge/run_outbox.h"
 #include "ro/file_ops.h"
@@ -36,20 +37,6 @@ struct OnlineLeaderboardOptions {
   MessageSink sink = {};                            // empty: writeStderrLine
   std::chrono::milliseconds firstRetry{1000};
   std::chrono::milliseconds longestRetry{5 * 60 * 1000};
-};
-
-struct OnlineEntry {
-  std::int64_t rank = 0;
-  std::string name;
-  std::int64_t total = 0;
-  bool you = false;
-  bool operator==(const OnlineEntry&) const = default;
-};
-
-struct OnlineBoard {
-  std::vector<OnlineEntry> top;
-  std::vector<OnlineEntry> around;  // empty until this player is on the board
-  std::int64_t players = 0;
 };
 
 class OnlineLeaderboard {
