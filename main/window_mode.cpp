@@ -15,7 +15,6 @@
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
 #include "asset_check.h"
-#include "levels/level_table.h"
 #include "modes.h"
 #include "paths.h"
 #include "replay/run_archive.h"
@@ -111,13 +110,6 @@ void showOnScreen(const std::string& line) {
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-// One of the names the game keeps a level's best run under.
-bool isBestRunName(std::string_view name) {
-  for (int level = 1; level <= game::kLevelCount; ++level) {
-    if (name == game::bestRunName(level)) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -178,7 +170,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
   // A level's new best run goes to the shared leaderboard too, when one is set.
   bridge::WatchedShelf files(folder, [&bridge](std::string_view name, std::string_view bytes) {
-    if (isBestRunName(name)) bridge.submitRun(std::string(bytes));
+    if (game::isBestRunName(name)) bridge.submitRun(std::string(bytes));
   });
   // Should the X server go away, the saves still finish before the process ends.
   sdl::DisplayLossGuard displayLoss([&store, &bridge] {

@@ -1,5 +1,6 @@
 #include "replay/run_archive.h"
 
+#include "levels/level_table.h"
 #include "replay/replay_format.h"
 
 namespace game {
@@ -12,6 +13,13 @@ std::string runName(int level, const char* which) {
 
 std::string lastRunName(int level) { return runName(level, "last"); }
 std::string bestRunName(int level) { return runName(level, "best"); }
+
+bool isBestRunName(std::string_view name) {
+  for (int level = 1; level <= kLevelCount; ++level) {
+    if (name == bestRunName(level)) return true;
+  }
+  return false;
+}
 
 bool betterRun(const Replay& run, const Replay& kept) {
   if (run.score != kept.score) return run.score > kept.score;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "replay/replay.h"
 #include "ro/file_shelf.h"
@@ -11,6 +12,8 @@ namespace game {
 
 std::string lastRunName(int level);  // "replays/level3-last.replay"
 std::string bestRunName(int level);  // "replays/level3-best.replay"
+// One of the names a level's best run is kept under: what the shared leaderboard is sent.
+bool isBestRunName(std::string_view name);
 
 // A higher score; at an equal score, a clear over a loss. An equal run is not better: the one
 // kept first stays.
