@@ -36,10 +36,12 @@ deps-web:
 	tools/install-deps.sh web
 
 # The static site in $(WEB_SITE): page, script, wasm, assets, manifest and service worker. The
-# agreement tests need the desktop binary of $(BUILD) (make build).
+# agreement tests need the desktop binary of $(BUILD) (make build), the shared-leaderboard test
+# its server too.
 web: deps-web
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DRO_SITE_DIR=$(CURDIR)/$(WEB_SITE) -DRO_NATIVE_BIN=$(CURDIR)/$(BUILD)/main/robo-orchard
+	  -DRO_SITE_DIR=$(CURDIR)/$(WEB_SITE) -DRO_NATIVE_BIN=$(CURDIR)/$(BUILD)/main/robo-orchard \
+	  -DRO_SERVER_BIN=$(CURDIR)/$(BUILD)/server/robo-orchard-server
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 check-web:

@@ -19,7 +19,9 @@ const TYPES = {
 const COMPRESS = new Set(['.html', '.js', '.mjs', '.css', '.json', '.webmanifest', '.wasm',
   '.wav', '.ttf', '.txt', '.metrics']);
 
-export function serve(folder, port = 0, host = '127.0.0.1') {
+// `extra` maps paths ("/settings.txt") to contents served as if they were files of the folder,
+// looked up at each request: a test changes what the site holds without touching the build.
+export function serve(folder, port = 0, host = '127.0.0.1', extra = new Map()) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     try {
@@ -28,8 +30,13 @@ export function serve(folder, port = 0, host = '127.0.0.1') {
       // Only files inside the folder: a path that climbs out is not found.
       const file = normalize(join(root, path));
       if (file !== root && !file.startsWith(root + sep)) throw new Error('outside');
-      if (!(await stat(file)).isFile()) throw new Error('not a file');
-      let body = await readFile(file);
+      let body;
+      if (extra.has(path)) {
+        body = Buffer.from(extra.get(path));
+      } else {
+        if (!(await stat(file)).isFile()) throw new Error('not a file');
+        body = await readFile(file);
+      }
       const ext = extname(file);
       // Revalidation by ETag, as static hosts do: the service worker's install then costs a
       // 304 for what the page has just downloaded.

@@ -1,10 +1,13 @@
 // The game in the browser: the engine and the game as on the desktop, the web backend's
 // services, and the frame driver called from requestAnimationFrame. The page (web/page) has
-// loaded every file into the module's file system before this runs.
+// loaded every file into the module's file system before this runs, and the site's settings.txt
+// as /settings.txt when the site has one.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -12,8 +15,11 @@
 
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
+#include "replay/run_archive.h"
+#include "ro/bridge/watched_shelf.h"
 #include "ro/engine.h"
 #include "ro/frame_driver.h"
+#include "ro/settings_text.h"
 #include "ro/stderr_line.h"
 #include "ro/text/metrics_text_measurer.h"
 #include "ro/web/web_bridge.h"
@@ -34,11 +40,16 @@ struct BrowserGame {
   ro::web::WebSound sound;
   ro::web::WebStore store;
   ro::web::WebBridge bridge;
+  ro::web::WebShelf shelf;  // the runs' replays, the player's record, the outbox
+  // A level's new best run goes to the shared leaderboard too, when the site names one.
+  ro::bridge::WatchedShelf files{shelf, [this](std::string_view name, std::string_view bytes) {
+                                   if (game::isBestRunName(name))
+                                     bridge.submitRun(std::string(bytes));
+                                 }};
   WallClock clock;
   ro::web::ConsoleLog log;
   ro::text::MetricsTextMeasurer text{"assets"};
   ro::web::PageDisplay display;
-  ro::web::WebShelf files;  // the runs' replays
   ro::Engine engine{"assets",
                     ro::Services{sound, store, bridge, clock, log, text, display, &files}};
   game::RoboOrchardApp app{engine};
@@ -142,12 +153,14 @@ EMSCRIPTEN_KEEPALIVE void ro_web_hold_at(double tick) {
   if (page) page->holdAt = tick;
 }
 // A stored key as the game reads it.
-EMSCRIPTEN_KEEPALIVE int ro_web_stored(const char* key) { return page ? page->store.getInt(key) : 0; }
+EMSCRIPTEN_KEEPALIVE int ro_web_stored(const char* key) {
+  return page ? page->store.getInt(key) : 0;
+}
 // A file of the shelf as the game reads it ("replays/level1-last.replay"): its bytes, of which
 // ro_web_kept_file_size() tells the count, or null when none is kept. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ro_web_kept_file(const char* name) {
   if (!page) return nullptr;
-  page->keptFile = page->files.read(name, std::numeric_limits<std::size_t>::max());
+  page->keptFile = page->shelf.read(name, std::numeric_limits<std::size_t>::max());
   return page->keptFile ? page->keptFile->data() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int ro_web_kept_file_size() {
@@ -164,12 +177,43 @@ EMSCRIPTEN_KEEPALIVE int ro_web_design_height() {
 EMSCRIPTEN_KEEPALIVE int ro_web_draw_calls() {
   return page ? static_cast<int>(page->renderer.lastRuns()) : 0;
 }
+
+// A test keeps a file as the game does, through the watched shelf ("replays/level1-best.replay"):
+// what a run played to its panel would have done.
+EMSCRIPTEN_KEEPALIVE void ro_web_keep_file(const char* name, const char* bytes, int size) {
+  if (page) page->files.write(name, std::string_view(bytes, static_cast<std::size_t>(size)));
 }
+}
+
+namespace {
+
+// The site's settings (settings.txt beside index.html), in the desktop's settings file format
+// and read by its parser. The site's operator writes it; nothing a link or the page's address
+// holds can set a setting, so no crafted link can send the player's secret elsewhere. A file
+// with a bad line is told in one line and none of it is used.
+void applySiteSettings(ro::Engine& engine) {
+  std::ifstream in("/settings.txt", std::ios::binary);
+  if (!in) return;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const ro::SettingsText settings =
+      ro::parseSettingsText(text, "settings.txt", game::settings::kKnownKeys);
+  if (settings.error) {
+    ro::writeStderrLine(*settings.error + "; the site's settings are not used");
+    return;
+  }
+  for (const auto& [key, value] : settings.entries) engine.setSetting(key, value);
+}
+
+}  // namespace
 
 int main() {
   ro::setStderrProgramName("robo-orchard");
   page = std::make_unique<BrowserGame>();  // lives as long as the page
+  applySiteSettings(page->engine);
   page->bridge.setLeaderboardId(game::settings::leaderboardId(page->engine));
+  page->bridge.goOnline({.serverUrl = game::settings::leaderboardUrl(page->engine),
+                         .playerName = game::settings::playerName(page->engine)},
+                        page->shelf);
   page->app.initContextAttributes();
   if (!page->app.launchFinished()) {
     ro::writeStderrLine("the game did not start");

@@ -1,7 +1,9 @@
 // The page around the WebAssembly game: downloads the wasm and every asset with a progress
 // bar, decodes images, sounds and the font once, letterboxes the canvas, turns pointer, key and
-// visibility events into the engine's, and keeps the bridge's banner and leaderboard. The game
-// itself is robo-orchard.js / .wasm; engine/web/js/ro_web.js is its side of this page.
+// visibility events into the engine's, and keeps the bridge's banner and leaderboard. The site's
+// settings.txt beside this page, when there is one, goes to the game as it stands: the game reads
+// it with the desktop's settings parser. The game itself is robo-orchard.js / .wasm;
+// engine/web/js/ro_web.js is its side of this page.
 (function () {
   'use strict';
   // The game's script and wasm, GAME.js and GAME.wasm: robo-orchard, unless the page names
@@ -37,6 +39,12 @@
         text += String.fromCharCode(...bytes.subarray(i, i + 8192));
       }
       return text;
+    },
+    // Keeps a file as the game does, through its shelf (a best run goes to the shared
+    // leaderboard then): `text` one character a byte.
+    keepFile: (name, text) => {
+      const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+      module.ccall('ro_web_keep_file', null, ['string', 'array', 'number'], [name, bytes, bytes.length]);
     },
     started: null,
     module: () => module,  // the game's Emscripten module, once it runs (benchmarks call it)
@@ -87,15 +95,33 @@
         console.log('robo-orchard: cannot save the leaderboard: ' + e);
       }
     },
-    showLeaderboard(id) {
-      const list = readBoards()[id] || [];
+    // `heading` says whose list it is (the desktop overlay's words); `rows` the shared board's
+    // rows (null: the gap), or null for the list kept in this browser. Refreshed only while open
+    // unless `open`.
+    showLeaderboard(id, heading, rows, open) {
+      if (!open && board.hidden) return;
+      document.getElementById('where').textContent = heading;
       const scores = document.getElementById('scores');
-      scores.replaceChildren(...list.map((e) => {
-        const li = document.createElement('li');
-        li.textContent = e.score + '  (' + e.date + ')';
-        return li;
-      }));
-      if (!list.length) scores.textContent = 'No scores yet';
+      scores.classList.toggle('online', rows !== null);
+      if (rows !== null) {
+        // The names are the server's: shown as text, never as markup.
+        scores.replaceChildren(...rows.map((row) => {
+          const li = document.createElement('li');
+          li.textContent = row === null ? '...'
+            : `${row.rank}. ${row.you ? '> ' : ''}${row.name}  ${row.total}`;
+          if (row?.you) li.className = 'you';
+          return li;
+        }));
+        if (!rows.length) scores.textContent = 'No scores yet';
+      } else {
+        const list = readBoards()[id] || [];
+        scores.replaceChildren(...list.map((e) => {
+          const li = document.createElement('li');
+          li.textContent = e.score + '  (' + e.date + ')';
+          return li;
+        }));
+        if (!list.length) scores.textContent = 'No scores yet';
+      }
       board.hidden = false;
     },
     bridgeTrace(words) {
@@ -237,6 +263,10 @@
   async function start() {
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    // The site's own settings file, if it has one (the service worker keeps the last one seen
+    // for offline visits). No file, or none reachable, is no setting: nothing leaves the page.
+    const settings = fetch('settings.txt', {cache: 'no-cache'})
+      .then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
     const manifest = await (await fetch('files.json')).json();
     const assets = manifest.assets.map((a) => a.path);
     const total = manifest.assets.reduce((n, a) => n + a.size, manifest.wasmSize);
@@ -266,6 +296,7 @@
       }
     });
     await Promise.all(decoding);
+    const settingsBytes = await settings;
     module = await window.createRoboOrchard({
       roPage: page,
       wasmBinary: wasm.buffer,
@@ -276,6 +307,7 @@
           m.FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
           m.FS.writeFile(full, files[i]);
         });
+        if (settingsBytes) m.FS.writeFile('/settings.txt', new Uint8Array(settingsBytes));
       }],
       print: (line) => console.log(line),
       printErr: (line) => console.log(line),

@@ -316,14 +316,104 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  ro_web_shelf_list__deps: ['malloc'],
+  ro_web_shelf_list: function (prefixPtr) {
+    var prefix = UTF8ToString(prefixPtr);
+    var names = [];
+    try {
+      for (var i = 0; i < localStorage.length; ++i) {
+        var key = localStorage.key(i);
+        if (key !== null && key.startsWith(prefix)) names.push(key.substring(prefix.length));
+      }
+    } catch (e) {
+      return 0;  // storage turned off: nothing is kept
+    }
+    var text = names.join('\n');
+    var length = lengthBytesUTF8(text) + 1;
+    var out = _malloc(length);
+    stringToUTF8(text, out, length);
+    return out;
+  },
+  ro_web_shelf_remove: function (keyPtr) {
+    try {
+      localStorage.removeItem(UTF8ToString(keyPtr));
+    } catch (e) { /* storage turned off: nothing was kept */ }
+  },
+
+  // The shared leaderboard (web_online.cpp). The answers are calls into the game, made from the
+  // browser's own tasks, never while the game is in the middle of a frame.
+  $roOnline__deps: ['malloc', 'free'],
+  $roOnline: {
+    // `text` as a C string for the length of one call into the game.
+    withText: function (text, call) {
+      var length = lengthBytesUTF8(text) + 1;
+      var at = _malloc(length);
+      stringToUTF8(text, at, length);
+      try {
+        call(at, length - 1);
+      } finally {
+        _free(at);
+      }
+    },
+  },
+  ro_web_random: function (bytesPtr, count) {
+    if (!self.crypto || !self.crypto.getRandomValues) return 0;
+    self.crypto.getRandomValues(HEAPU8.subarray(bytesPtr, bytesPtr + count));
+    return 1;
+  },
+  ro_web_can_digest: function () {
+    return self.crypto && self.crypto.subtle ? 1 : 0;
+  },
+  ro_web_sha256__deps: ['$roOnline'],
+  ro_web_sha256: function (request, bytesPtr, size) {
+    var bytes = HEAPU8.slice(bytesPtr, bytesPtr + size);
+    self.crypto.subtle.digest('SHA-256', bytes).then(function (digest) {
+      var hex = Array.from(new Uint8Array(digest), function (b) {
+        return b.toString(16).padStart(2, '0');
+      }).join('');
+      roOnline.withText(hex, function (at) { Module['_ro_web_online_digested'](request, at); });
+    }, function (e) {
+      console.log('robo-orchard: a run could not be hashed for the shared leaderboard: ' + e);
+    });
+  },
+  ro_web_fetch__deps: ['$roOnline'],
+  ro_web_fetch: function (request, urlPtr, bodyPtr) {
+    var url = UTF8ToString(urlPtr);
+    // Plain JSON with no header but its type: the server answers the preflight for the site's
+    // origin. No cookies, no referrer; fifteen seconds at most, as the desktop's curl.
+    var init = {method: 'GET', credentials: 'omit', referrerPolicy: 'no-referrer', cache: 'no-store',
+      redirect: 'error'};
+    if (bodyPtr) {
+      init.method = 'POST';
+      init.headers = {'Content-Type': 'application/json'};
+      init.body = UTF8ToString(bodyPtr);
+    }
+    var abort = new AbortController();
+    init.signal = abort.signal;
+    var timer = setTimeout(function () { abort.abort(); }, 15000);
+    var answer = function (status, text) {
+      clearTimeout(timer);
+      roOnline.withText(text, function (at, length) {
+        Module['_ro_web_online_answered'](request, status, at, length);
+      });
+    };
+    fetch(url, init).then(function (response) {
+      return response.text().then(function (text) { answer(response.status, text); });
+    }).catch(function () { answer(0, ''); });
+  },
+  ro_web_wake_after: function (milliseconds) {
+    setTimeout(function () { Module['_ro_web_online_wake'](); }, milliseconds);
+  },
+
   ro_web_banner: function (shown) {
     Module['roPage'].showBanner(shown !== 0);
   },
   ro_web_submit_score: function (idPtr, score) {
     Module['roPage'].submitScore(UTF8ToString(idPtr), score);
   },
-  ro_web_show_leaderboards: function (idPtr) {
-    Module['roPage'].showLeaderboard(UTF8ToString(idPtr));
+  ro_web_show_leaderboards: function (idPtr, headingPtr, rowsPtr, open) {
+    Module['roPage'].showLeaderboard(UTF8ToString(idPtr), UTF8ToString(headingPtr),
+                                     rowsPtr ? JSON.parse(UTF8ToString(rowsPtr)) : null, open !== 0);
   },
   ro_web_bridge_trace: function (wordsPtr) {
     Module['roPage'].bridgeTrace(UTF8ToString(wordsPtr));

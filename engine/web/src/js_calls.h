@@ -15,10 +15,27 @@ int ro_web_store_save(const char* key, int value);
 char* ro_web_shelf_read(const char* key, int maxBytes, int* size);
 // Null when kept; else why not (malloc'd).
 char* ro_web_shelf_write(const char* key, const char* bytes, int size);
+// What follows `prefix` in each stored key that starts with it, one a line (malloc'd), or null.
+char* ro_web_shelf_list(const char* prefix);
+void ro_web_shelf_remove(const char* key);
+
+// The shared leaderboard's side of the page: crypto.getRandomValues, crypto.subtle.digest and
+// fetch(). Each answer comes back later as a call of its own (web_online.cpp); none blocks.
+int ro_web_random(unsigned char* bytes, int count);  // 0: the browser has no random source
+int ro_web_can_digest();                             // 0: no crypto.subtle (an insecure page)
+// Later ro_web_online_digested(request, hex).
+void ro_web_sha256(int request, const char* bytes, int size);
+// Later ro_web_online_answered(request, status, body); a null body is a GET.
+void ro_web_fetch(int request, const char* url, const char* body);
+// Later ro_web_online_wake(), once.
+void ro_web_wake_after(int milliseconds);
 
 void ro_web_banner(int shown);
 void ro_web_submit_score(const char* id, int score);
-void ro_web_show_leaderboards(const char* id);
+// `heading` above the rows: the shared board's rows as JSON ([{"rank","name","total","you"} or
+// null for the gap]), or null for the page's own local list. `open` 0 only refreshes an overlay
+// that is open.
+void ro_web_show_leaderboards(const char* id, const char* heading, const char* rows, int open);
 void ro_web_bridge_trace(const char* words);
 
 int ro_web_image_texture(const char* path);  // 0 (the white texture) for an image not decoded

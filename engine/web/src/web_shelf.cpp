@@ -57,4 +57,31 @@ void WebShelf::write(std::string_view name, std::string_view bytes) {
   unsaved_[std::string(name)].assign(bytes);
 }
 
+std::vector<std::string> WebShelf::names(std::string_view folder) const {
+  const std::string prefix = keyOf(folder) + "/";
+  const Malloced listed(ro_web_shelf_list(prefix.c_str()), &std::free);
+  std::vector<std::string> names;
+  if (!listed) return names;
+  for (std::string_view rest = listed.get(); !rest.empty();) {
+    const auto end = rest.find('\n');
+    const std::string name = std::string(folder) + "/" + std::string(rest.substr(0, end));
+    if (isShelfName(name)) names.push_back(name);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  std::sort(names.begin(), names.end());
+  const std::string inFolder = std::string(folder) + "/";
+  for (const auto& [name, bytes] : unsaved_) {
+    if (name.starts_with(inFolder) && !std::binary_search(names.begin(), names.end(), name)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WebShelf::remove(std::string_view name) {
+  if (const auto it = unsaved_.find(name); it != unsaved_.end()) unsaved_.erase(it);
+  if (isShelfName(name)) ro_web_shelf_remove(keyOf(name).c_str());
+}
+
 }  // namespace ro::web

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ro/file_shelf.h"
 
@@ -26,6 +27,11 @@ class WebShelf final : public FileShelf {
   std::optional<std::string> read(std::string_view name, std::size_t maxBytes) override;
   // A name that is not a shelf name (isShelfName) is refused with a console line.
   void write(std::string_view name, std::string_view bytes) override;
+
+  // The names kept in `folder` ("outbox" → "outbox/…"), in name order, those the storage
+  // refused and the page holds included.
+  std::vector<std::string> names(std::string_view folder) const;
+  void remove(std::string_view name);
 
  private:
   std::map<std::string, std::string, std::less<>> unsaved_;  // refused by the storage
