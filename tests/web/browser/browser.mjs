@@ -32,3 +32,19 @@ export async function launch(extraArgs = []) {
   };
   return {browser, close};
 }
+
+// Steps the page's game one tick a frame up to `tick` and holds it there (the page's `holdAt`
+// hook), so that what a test does next lands in that very tick.
+export async function reachTick(page, tick) {
+  await page.evaluate((t) => roboOrchard.holdAt(t), tick);
+  await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
+}
+
+// A key pressed in tick `tick` and let go in the next; the game is then held at `tick` + 2.
+export async function tapKey(page, name, tick) {
+  await reachTick(page, tick);
+  await page.keyboard.down(name);
+  await reachTick(page, tick + 1);
+  await page.keyboard.up(name);
+  await reachTick(page, tick + 2);
+}

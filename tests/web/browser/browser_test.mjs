@@ -13,7 +13,7 @@ import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
-import {launch} from './browser.mjs';
+import {launch, reachTick, tapKey} from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const native = process.env.RO_NATIVE_BIN;
@@ -76,8 +76,7 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
 
       let target = 0;
       const reach = async (tick) => {
-        await page.evaluate((t) => roboOrchard.holdAt(t), tick);
-        await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
+        await reachTick(page, tick);
         assert.equal(await page.evaluate(() => roboOrchard.tick()), tick);
       };
       const at = (x, y) => [x, 480 - y];  // canvas points, y up → page pixels
@@ -201,17 +200,8 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
-    const reach = async (tick) => {
-      await page.evaluate((t) => roboOrchard.holdAt(t), tick);
-      await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
-    };
-    const key = async (name, tick) => {
-      await reach(tick);
-      await page.keyboard.down(name);
-      await reach(tick + 1);
-      await page.keyboard.up(name);
-      await reach(tick + 2);
-    };
+    const reach = (tick) => reachTick(page, tick);
+    const key = (name, tick) => tapKey(page, name, tick);
     let tick = 450;  // the menu, after the loading screen and its fade
     await key(' ', tick);
     await reach(tick += 100);
@@ -254,16 +244,8 @@ test('a run the storage refuses is one console line a file, and play goes on',
       page.on('console', (m) => lines.push(m.text()));
       await page.goto(`http://127.0.0.1:${server.address().port}/`);
       await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
-      const reach = async (tick) => {
-        await page.evaluate((t) => roboOrchard.holdAt(t), tick);
-        await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
-      };
-      const key = async (name, tick) => {
-        await reach(tick);
-        await page.keyboard.down(name);
-        await reach(tick + 1);
-        await page.keyboard.up(name);
-      };
+      const reach = (tick) => reachTick(page, tick);
+      const key = (name, tick) => tapKey(page, name, tick);
       // The menu's start, level 1 from the select, and a shot at the prompt; the robot then
       // falls, and the run is lost about 410 ticks later.
       await key(' ', 450);

@@ -15,7 +15,7 @@ import {mkdirSync, readFileSync, rmSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
-import {launch} from './browser.mjs';
+import {launch, reachTick} from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const native = process.env.RO_NATIVE_BIN;
@@ -85,18 +85,14 @@ async function openPage(context, url, lines, blank = null) {
   return page;
 }
 
-const reach = async (page, tick) => {
-  await page.evaluate((t) => roboOrchard.holdAt(t), tick);
-  await page.waitForFunction((t) => roboOrchard.tick() >= t, {timeout: 60000}, tick);
-};
 
 // The menu's RANK button, pressed with the mouse: the overlay's heading and rows once `expected`
 // shows, and a screenshot of it in the work folder (`shot`).
 async function overlayHeading(page, expected, shot) {
-  await reach(page, MENU_TICK);
+  await reachTick(page, MENU_TICK);
   await page.mouse.move(455, 480 - 115);
   await page.mouse.down();
-  await reach(page, MENU_TICK + 1);
+  await reachTick(page, MENU_TICK + 1);
   await page.mouse.up();
   await page.waitForFunction((words) => !document.getElementById('leaderboard').hidden &&
     document.getElementById('where').textContent === words, {timeout: 15000}, expected)
