@@ -6,22 +6,16 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "../fuzz_checks.h"
 #include "levels/level_table.h"
 #include "replay/replay_format.h"
 
-namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const game::ReplayRead read = game::parseReplay(text);
-  std::size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  const std::size_t lines = fuzz::lineCount(text);
   if (!read.replay) {
     require(!read.problem.empty() && read.problem.find('\n') == std::string::npos);
     require(read.line >= 0 && static_cast<std::size_t>(read.line) <= lines + 1);

@@ -7,21 +7,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "../fuzz_checks.h"
 #include "ro/headless/script.h"
 
-namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ro::headless::Script script = ro::headless::parseScript(text);
-  std::size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  const std::size_t lines = fuzz::lineCount(text);
   if (script.error) {
     require(script.commands.empty());
     require(script.error->line >= 1 && static_cast<std::size_t>(script.error->line) <= lines);

@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "../fuzz_checks.h"
 #include "api/leaderboard_service.h"
 #include "fake_run.h"
 
-namespace {
+using fuzz::require;
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+namespace {
 
 server::LeaderboardService& service() {
   static server::LeaderboardStore store({server::Dialect::kSqlite, ":memory:"},

@@ -5,15 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "../fuzz_checks.h"
 #include "ro/progress_format.h"
 
-namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

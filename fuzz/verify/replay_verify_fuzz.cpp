@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "../fuzz_checks.h"
 #include "verify/game_run_verifier.h"
 
-namespace {
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto verifier = server::makeGameRunVerifier(RO_FUZZ_ASSETS);
