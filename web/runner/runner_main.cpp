@@ -9,14 +9,12 @@
 // (through Node's file system), and there is no camera, so `screenshot` fails.
 #include <CLI/CLI.hpp>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/robo_orchard_app.h"
 #include "levels/level_table.h"
 #include "ro/headless/headless_platform.h"
-#include "ro/headless/script_runner.h"
+#include "ro/headless/script_file.h"
 #include "ro/stderr_line.h"
 #include "ro/text/metrics_text_measurer.h"
 
@@ -39,19 +37,9 @@ struct RunnerOptions {
 void complain(const std::string& line) { ro::writeStderrLine(line); }
 
 int run(const RunnerOptions& options) {
-  const std::string scriptName = options.script.string();
-  std::ifstream in(options.script, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in || in.bad()) {
-    complain("--script: cannot read " + scriptName);
-    return 2;
-  }
-  const ro::headless::Script script = ro::headless::parseScript(text.str());
-  if (script.error) {
-    complain(scriptName + ":" + std::to_string(script.error->line) + ": " + script.error->message);
-    return 2;
-  }
+  const std::optional<ro::headless::Script> script =
+      ro::headless::readScriptFile(options.script, ro::writeStderrLine);
+  if (!script) return 2;
   std::error_code ec;
   std::filesystem::create_directories(options.dataDir, ec);
   if (ec || !std::filesystem::is_directory(options.dataDir)) {
@@ -72,11 +60,8 @@ int run(const RunnerOptions& options) {
     complain("the game did not start");
     return 1;
   }
-  std::ostringstream problems;
-  const int status = ro::headless::runScript(script, scriptName, platform, app, problems);
-  std::istringstream lines(problems.str());
-  for (std::string line; std::getline(lines, line);) complain(line);
-  return status;
+  return ro::headless::runScriptTelling(*script, options.script.string(), platform, app,
+                                        ro::writeStderrLine);
 }
 
 }  // namespace
