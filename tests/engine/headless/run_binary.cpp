@@ -20,11 +20,6 @@ extern char** environ;
 namespace ro::headless::test {
 
 namespace {
-std::string slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The child's wait status (and its resource use in `usage`), or nothing once it had to be
 // killed at the limit.
 std::optional<int> waitAtMost(pid_t pid, std::chrono::seconds limit, rusage& usage) {
@@ -51,16 +46,12 @@ RunResult runBinary(const std::vector<std::string>& args, const std::filesystem:
   return runProgram(withProgram, scratch, env, limit);
 }
 
-RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                     const std::vector<std::string>& env, std::chrono::seconds limit) {
-  const std::string outFile = (scratch / "stdout.txt").string();
-  const std::string errFile = (scratch / "stderr.txt").string();
+pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::filesystem::path& out, const std::filesystem::path& err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
   std::vector<std::string> argStore = args;
   std::vector<char*> argv;
@@ -89,20 +80,35 @@ RunResult runProgram(const std::vector<std::string>& args, const std::filesystem
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argStore.front().c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+      0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::string readOutput(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                     const std::vector<std::string>& env, std::chrono::seconds limit) {
+  const std::filesystem::path outFile = scratch / "stdout.txt";
+  const std::filesystem::path errFile = scratch / "stderr.txt";
   RunResult result;
   bool killed = false;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argStore.front().c_str(), &actions, nullptr, argv.data(), envp.data()) ==
-      0) {
+  if (const pid_t pid = spawnProgram(args, env, outFile, errFile); pid > 0) {
     rusage usage{};
     const std::optional<int> status = waitAtMost(pid, limit, usage);
     if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
     result.peakMemoryKb = usage.ru_maxrss;
     killed = !status;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = slurp(outFile);
-  result.err = slurp(errFile);
+  result.out = readOutput(outFile);
+  result.err = readOutput(errFile);
   if (killed)
     result.err += "(killed: still running after " + std::to_string(limit.count()) + " s)\n";
   return result;

@@ -1,6 +1,8 @@
 // Runs the real robo-orchard binary with arguments (no shell) and collects what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -30,5 +32,14 @@ RunResult runBinary(const std::vector<std::string>& args, const std::filesystem:
 RunResult runProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                      const std::vector<std::string>& env = {},
                      std::chrono::seconds limit = kRunLimit);
+
+// The start both make, for tests that keep a run going: `args` (the program's own path first)
+// with `env` applied as above, stdout and stderr written to `out` and `err`. The child's pid, or
+// -1 when it could not be started.
+pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::filesystem::path& out, const std::filesystem::path& err);
+
+// All a run wrote to one of its output files.
+std::string readOutput(const std::filesystem::path& file);
 
 }  // namespace ro::headless::test

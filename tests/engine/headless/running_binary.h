@@ -29,9 +29,9 @@ class RunningBinary {
   RunResult stop(int signal, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
  private:
-  pid_t pid_ = -1;
   std::filesystem::path out_;
   std::filesystem::path err_;
+  pid_t pid_ = -1;  // after the files' names, which its start needs
 };
 
 }  // namespace ro::headless::test
