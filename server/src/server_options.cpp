@@ -2,7 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <iostream>
+
+#include "ro/stderr_line.h"
 
 namespace server {
 
@@ -88,7 +89,7 @@ std::variant<ServerOptions, int> parseServerOptions(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   auto bad = [](const std::string& option, const std::string& problem) {
-    std::cerr << "robo-orchard-server: " << option << ": " << problem << "\n";
+    ro::writeStderrLine(option + ": " + problem);
     return 2;
   };
   const auto url = parseDatabaseUrl(db);
