@@ -27,8 +27,6 @@
 
 #include "db/database_url.h"
 #include "db/migrations.h"
-#include "db/postgres_session.h"
-#include "db/sqlite_session.h"
 #include "fake_run.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
@@ -186,12 +184,7 @@ int submit(const std::string& db, double seconds, int clients, int workers,
 // writes would leave them (totals 0 to 47, each reached at its own millisecond).
 void seedPlayers(const std::string& url, int players) {
   const auto parsed = server::parseDatabaseUrl(url).value();
-  std::unique_ptr<server::SqlSession> session;
-  if (parsed.dialect == server::Dialect::kSqlite) {
-    session = std::make_unique<server::SqliteSession>(parsed.target);
-  } else {
-    session = std::make_unique<server::PostgresSession>(parsed.target);
-  }
+  const std::unique_ptr<server::SqlSession> session = server::openSession(parsed);
   server::migrate(*session);
   const std::string n = std::to_string(players);
   if (parsed.dialect == server::Dialect::kSqlite) {

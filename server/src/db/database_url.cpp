@@ -1,5 +1,8 @@
 #include "db/database_url.h"
 
+#include "db/postgres_session.h"
+#include "db/sqlite_session.h"
+
 namespace server {
 
 std::optional<DatabaseUrl> parseDatabaseUrl(std::string_view text) {
@@ -12,6 +15,11 @@ std::optional<DatabaseUrl> parseDatabaseUrl(std::string_view text) {
     return DatabaseUrl{Dialect::kPostgres, std::string(text)};
   }
   return std::nullopt;
+}
+
+std::unique_ptr<SqlSession> openSession(const DatabaseUrl& url) {
+  if (url.dialect == Dialect::kSqlite) return std::make_unique<SqliteSession>(url.target);
+  return std::make_unique<PostgresSession>(url.target);
 }
 
 std::string DatabaseUrl::shown() const {

@@ -3,6 +3,7 @@
 // PGPASSWORD or ~/.pgpass than in the URL, which shows in the process list).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,8 @@ struct DatabaseUrl {
 };
 
 std::optional<DatabaseUrl> parseDatabaseUrl(std::string_view text);
+
+// A new connection to the database; throws DatabaseError when it cannot be opened.
+std::unique_ptr<SqlSession> openSession(const DatabaseUrl& url);
 
 }  // namespace server

@@ -4,8 +4,6 @@
 #include <thread>
 
 #include "db/migrations.h"
-#include "db/postgres_session.h"
-#include "db/sqlite_session.h"
 
 namespace server {
 
@@ -103,11 +101,6 @@ constexpr Statement kAfter{"board.after",
 constexpr Statement kPlayerCount{
     "board.count", "SELECT COALESCE(SUM(players), 0) FROM total_counts", {}};
 constexpr Statement kPing{"ping", "SELECT 1", {}};
-
-std::unique_ptr<SqlSession> openSession(const DatabaseUrl& url) {
-  if (url.dialect == Dialect::kSqlite) return std::make_unique<SqliteSession>(url.target);
-  return std::make_unique<PostgresSession>(url.target);
-}
 
 BoardEntry entryOf(const SqlRow& row, std::int64_t rank) {
   return {.rank = rank, .playerId = row.text(0), .name = row.text(1), .total = row.integer(2)};
