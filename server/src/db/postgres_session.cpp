@@ -33,11 +33,12 @@ PostgresSession::PostgresSession(const std::string& conninfo) {
 
 PostgresSession::~PostgresSession() { PQfinish(conn_); }
 
-void PostgresSession::fail(std::string_view doing, const std::string& message,
-                           const char* sqlState) {
+void PostgresSession::fail(std::string_view doing, const PGresult* result) {
+  const std::string message = PQerrorMessage(conn_);
+  const char* sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const std::string state = sqlState ? sqlState : "";
   // Class 08 is a broken connection, 57P0x the server shutting down, 40001/40P01 a
   // serialisation failure or deadlock: all may pass on a retry.
-  const std::string state = sqlState ? sqlState : "";
   const bool transient = PQstatus(conn_) != CONNECTION_OK || state.starts_with("08") ||
                          state.starts_with("57P") || state == "40001" || state == "40P01";
   if (transient) usable_ = false;
@@ -48,7 +49,7 @@ void PostgresSession::execute(std::string_view sql) {
   const std::string text(sql);
   Result result(PQexec(conn_, text.c_str()));
   if (!isOk(result.get())) {
-    fail(text, PQerrorMessage(conn_), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+    fail(text, result.get());
   }
 }
 
@@ -59,7 +60,7 @@ std::vector<SqlRow> PostgresSession::run(const Statement& statement,
     const std::string sql(statement.textFor(Dialect::kPostgres));
     Result result(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
     if (!isOk(result.get())) {
-      fail(name, PQerrorMessage(conn_), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+      fail(name, result.get());
     }
     prepared_.insert(name);
   }
@@ -76,7 +77,7 @@ std::vector<SqlRow> PostgresSession::run(const Statement& statement,
   Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
                                nullptr, nullptr, 0));
   if (!isOk(result.get())) {
-    fail(name, PQerrorMessage(conn_), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+    fail(name, result.get());
   }
   std::vector<SqlRow> rows(static_cast<std::size_t>(PQntuples(result.get())));
   const int columns = PQnfields(result.get());

@@ -8,6 +8,7 @@
 #include "db/sql_session.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace server {
 
@@ -25,7 +26,8 @@ class PostgresSession final : public SqlSession {
   bool usable() const override { return usable_; }
 
  private:
-  [[noreturn]] void fail(std::string_view doing, const std::string& message, const char* sqlState);
+  // `result` is the failed statement's, whose SQLSTATE tells a transient failure.
+  [[noreturn]] void fail(std::string_view doing, const pg_result* result);
 
   pg_conn* conn_ = nullptr;
   std::set<std::string, std::less<>> prepared_;
