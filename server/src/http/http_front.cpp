@@ -62,10 +62,10 @@ HttpFront::~HttpFront() = default;
 
 void HttpFront::addRoutes() {
   // Every answer says which origin may read it; a preflight is answered before routing.
-  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+  const bool any = std::ranges::find(options_.corsOrigins, "*") != options_.corsOrigins.end();
+  http_->set_pre_routing_handler([this, any](const httplib::Request& req, httplib::Response& res) {
     const std::string origin = req.get_header_value("Origin");
     const auto& allowed = options_.corsOrigins;
-    const bool any = std::find(allowed.begin(), allowed.end(), "*") != allowed.end();
     if (!origin.empty() &&
         (any || std::find(allowed.begin(), allowed.end(), origin) != allowed.end())) {
       res.set_header("Access-Control-Allow-Origin", any ? "*" : origin);
