@@ -217,7 +217,7 @@ struct Latencies {
 
 // Requests at `rate` a second for `seconds`, spread over threads with a connection each; the
 // latency of each from the moment it was due.
-Latencies paced(int port, double rate, double seconds, int players,
+Latencies paced(int port, double rate, double seconds,
                 const std::function<std::string(std::mt19937&)>& path) {
   const int threads = 16;
   const auto start = Clock::now() + 100ms;
@@ -241,7 +241,6 @@ Latencies paced(int port, double rate, double seconds, int players,
     });
   }
   for (auto& th : pool) th.join();
-  (void)players;
   Latencies all;
   for (auto& l : each) all.ms.insert(all.ms.end(), l.ms.begin(), l.ms.end());
   return all;
@@ -260,9 +259,9 @@ int read(const std::string& db, int players, double rate, double seconds) {
     return "/v1/leaderboards/orchard-total-score?limit=10&around=" + playerId(player);
   };
   auto health = [](std::mt19937&) { return std::string("/v1/health"); };
-  paced(server.port(), rate, 1, players, pages);  // warm the caches
-  Latencies board = paced(server.port(), rate, seconds, players, pages);
-  Latencies reference = paced(server.port(), rate, seconds, players, health);
+  paced(server.port(), rate, 1, pages);  // warm the caches
+  Latencies board = paced(server.port(), rate, seconds, pages);
+  Latencies reference = paced(server.port(), rate, seconds, health);
   const double p99 = board.percentile(0.99);
   std::fprintf(stderr, "pages: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu\n",
                board.percentile(0.5), p99, board.percentile(1.0), board.ms.size());
