@@ -23,7 +23,7 @@ import {mkdirSync, writeFileSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {serve} from '../../tools/serve-web.mjs';
-import {launch} from '../../tests/web/browser/browser.mjs';
+import {comparePictures, launch} from '../../tests/web/browser/browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.RO_BENCH_SITE || join(root, 'build/web-wasm/bench/web/site');
@@ -70,40 +70,14 @@ async function openPages(browser, url) {
   return {pages, moment, plain};
 }
 
-// The two pictures, compared: the mean difference per colour channel (0–255), the share of
-// pixels that differ at all and the largest difference of one channel.
-async function comparePictures(ours, plain) {
+// A frame of each page, drawn now, compared (comparePictures).
+async function comparePlainToOurs(ours, plain) {
   const shot = (page) => page.evaluate(() => {
     window.drawFrame();
     return document.getElementById('game').toDataURL('image/png');
   });
   const [a, b] = [await shot(ours), await shot(plain)];
-  return ours.evaluate(async (one, two) => {
-    const pixels = async (src) => {
-      const image = new Image();
-      image.src = src;
-      await image.decode();
-      const c = document.createElement('canvas');
-      c.width = 800;
-      c.height = 480;
-      const g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      return g.getImageData(0, 0, 800, 480).data;
-    };
-    const [p, q] = [await pixels(one), await pixels(two)];
-    let sum = 0, differing = 0, largest = 0;
-    for (let i = 0; i < p.length; i += 4) {
-      let d = 0;
-      for (let c = 0; c < 3; ++c) {
-        const one = Math.abs(p[i + c] - q[i + c]);
-        d += one;
-        largest = Math.max(largest, one);
-      }
-      sum += d;
-      if (d) ++differing;
-    }
-    return {mean: sum / (800 * 480 * 3), differing: differing / (800 * 480), largest};
-  }, a, b);
+  return comparePictures(ours, a, b);
 }
 
 // Frames a second drawing back to back for about `seconds`, each finished by a pixel read back.
@@ -207,7 +181,7 @@ try {
         const p = plain[layout];
         console.log(`plain WebGL, ${layout}: ${p.quads} quads that show, in ${p.drawCalls} draw ` +
           `calls from ${p.textures} textures` + (p.atlas ? ` (atlas ${p.atlas.width} × ${p.atlas.height})` : ''));
-        const picture = await comparePictures(pages.ours, pages[layout]);
+        const picture = await comparePlainToOurs(pages.ours, pages[layout]);
         console.log(`  the two pictures: mean difference ${picture.mean.toFixed(3)} of 255, ` +
           `${(100 * picture.differing).toFixed(2)} % of pixels differ, by at most ${picture.largest}`);
         if (picture.mean > 0.5) throw new Error(`the plain ${layout} program does not draw the same picture`);

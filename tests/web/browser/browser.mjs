@@ -48,3 +48,35 @@ export async function tapKey(page, name, tick) {
   await page.keyboard.up(name);
   await reachTick(page, tick + 2);
 }
+
+// How far two pictures (image URLs, drawn at the canvas's 800 × 480) differ, decoded in `page`:
+// the mean difference of a colour channel in 255ths, the share of pixels that differ at all, and
+// the largest difference of one channel.
+export function comparePictures(page, one, two) {
+  return page.evaluate(async (first, second) => {
+    const pixels = async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = 800;
+      c.height = 480;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0, 800, 480);
+      return g.getImageData(0, 0, 800, 480).data;
+    };
+    const [p, q] = [await pixels(first), await pixels(second)];
+    let sum = 0, differing = 0, largest = 0;
+    for (let i = 0; i < p.length; i += 4) {
+      let d = 0;
+      for (let c = 0; c < 3; ++c) {
+        const channel = Math.abs(p[i + c] - q[i + c]);
+        d += channel;
+        largest = Math.max(largest, channel);
+      }
+      sum += d;
+      if (d) ++differing;
+    }
+    return {mean: sum / (800 * 480 * 3), differing: differing / (800 * 480), largest};
+  }, one, two);
+}

@@ -13,7 +13,7 @@ import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
-import {launch, reachTick, tapKey} from './browser.mjs';
+import {comparePictures, launch, reachTick, tapKey} from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const native = process.env.RO_NATIVE_BIN;
@@ -122,25 +122,7 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
       for (const [name, dataUrl] of Object.entries(shots)) {
         writeFileSync(join(work, 'browser-' + name), Buffer.from(dataUrl.split(',')[1], 'base64'));
         const reference = 'data:image/png;base64,' + readFileSync(join(work, name)).toString('base64');
-        const difference = await page.evaluate(async (one, two) => {
-          const pixels = async (src) => {
-            const image = new Image();
-            image.src = src;
-            await image.decode();
-            const c = document.createElement('canvas');
-            c.width = 800;
-            c.height = 480;
-            const g = c.getContext('2d');
-            g.drawImage(image, 0, 0, 800, 480);
-            return g.getImageData(0, 0, 800, 480).data;
-          };
-          const [p, q] = [await pixels(one), await pixels(two)];
-          let sum = 0;
-          for (let i = 0; i < p.length; i += 4) {
-            sum += Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
-          }
-          return sum / (800 * 480 * 3);
-        }, dataUrl, reference);
+        const difference = (await comparePictures(page, dataUrl, reference)).mean;
         console.log(`# ${name}: mean difference ${difference.toFixed(2)} of 255`);
         assert.ok(difference < MEAN_DIFFERENCE_LIMIT, `${name} differs by ${difference}`);
       }
