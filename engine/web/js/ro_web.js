@@ -142,7 +142,7 @@ mergeInto(LibraryManager.library, {
     var text = UTF8ToString(textPtr);
     var m = g.measureText(text);
     var ascent = m.fontBoundingBoxAscent || px * 0.8;
-    var x = outline - (m.actualBoundingBoxLeft > 0 ? 0 : 0);
+    var x = outline;
     var y = outline + ascent;
     if (outline > 0) {
       // SDL_ttf grows each glyph by the outline's width on every side.
