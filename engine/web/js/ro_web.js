@@ -246,7 +246,7 @@ mergeInto(LibraryManager.library, {
     console.log(UTF8ToString(linePtr));
   },
 
-  ro_web_store_load__deps: ['malloc'],
+  ro_web_store_load__deps: ['$stringToNewUTF8'],
   ro_web_store_load: function (prefixPtr) {
     var prefix = UTF8ToString(prefixPtr);
     var lines = '';
@@ -260,10 +260,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       console.log('robo-orchard: cannot read saved progress: ' + e);
     }
-    var length = lengthBytesUTF8(lines) + 1;
-    var text = _malloc(length);
-    stringToUTF8(lines, text, length);
-    return text;
+    return stringToNewUTF8(lines);
   },
   ro_web_store_save: function (keyPtr, value) {
     try {
@@ -296,7 +293,7 @@ mergeInto(LibraryManager.library, {
     HEAP32[sizePtr >> 2] = text.length;
     return bytes;
   },
-  ro_web_shelf_write__deps: ['malloc'],
+  ro_web_shelf_write__deps: ['$stringToNewUTF8'],
   ro_web_shelf_write: function (keyPtr, bytesPtr, size) {
     var parts = [];
     // fromCharCode takes the bytes as arguments: a few thousand at a time.
@@ -308,15 +305,11 @@ mergeInto(LibraryManager.library, {
       localStorage.setItem(UTF8ToString(keyPtr), parts.join(''));
       return 0;
     } catch (e) {
-      var problem = (e && e.name) || String(e);
-      var length = lengthBytesUTF8(problem) + 1;
-      var text = _malloc(length);
-      stringToUTF8(problem, text, length);
-      return text;
+      return stringToNewUTF8((e && e.name) || String(e));
     }
   },
 
-  ro_web_shelf_list__deps: ['malloc'],
+  ro_web_shelf_list__deps: ['$stringToNewUTF8'],
   ro_web_shelf_list: function (prefixPtr) {
     var prefix = UTF8ToString(prefixPtr);
     var names = [];
@@ -328,11 +321,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       return 0;  // storage turned off: nothing is kept
     }
-    var text = names.join('\n');
-    var length = lengthBytesUTF8(text) + 1;
-    var out = _malloc(length);
-    stringToUTF8(text, out, length);
-    return out;
+    return stringToNewUTF8(names.join('\n'));
   },
   ro_web_shelf_remove: function (keyPtr) {
     try {
