@@ -37,6 +37,7 @@ mergeInto(LibraryManager.library, {
                    gl.getAttribLocation(program, 'c')];
       roGl.scale = gl.getUniformLocation(program, 's');
       roGl.buffer = gl.createBuffer();
+      roGl.pictureQuad = gl.createBuffer();  // a cross-fade's incoming picture, over the frame
       // Texture 0: one white pixel, for solid quads.
       roGl.textures[0] = roGl.upload(new Uint8Array([255, 255, 255, 255]), 1, 1);
       gl.enable(gl.BLEND);
@@ -59,6 +60,14 @@ mergeInto(LibraryManager.library, {
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
       return t;
+    },
+    // The vertices as web_renderer.cpp lays them out: x, y, u, v, r, g, b, a, 32 bytes each.
+    bindVertices: function (buffer) {
+      var gl = Module['roPage'].gl;
+      gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+      gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, 32, 0);
+      gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, 32, 8);
+      gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, 32, 16);
     },
     add: function (texture) {
       var id = roGl.textures.indexOf(null, 1);
@@ -170,16 +179,12 @@ mergeInto(LibraryManager.library, {
     if (!roGl.program) roGl.init();
     var w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
     gl.useProgram(roGl.program);
-    gl.bindBuffer(gl.ARRAY_BUFFER, roGl.buffer);
+    roGl.bindVertices(roGl.buffer);
     gl.bufferData(gl.ARRAY_BUFFER, HEAPF32.subarray(verts >> 2, (verts >> 2) + vertexCount * 8),
                   gl.STREAM_DRAW);
-    var stride = 32;
     gl.enableVertexAttribArray(roGl.attr[0]);
     gl.enableVertexAttribArray(roGl.attr[1]);
     gl.enableVertexAttribArray(roGl.attr[2]);
-    gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
-    gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
-    gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
     gl.uniform2f(roGl.scale, page.canvasSize[0], page.canvasSize[1]);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
@@ -196,19 +201,11 @@ mergeInto(LibraryManager.library, {
       var quad = new Float32Array([0, 0, 0, 0, 1, 1, 1, o, cw, 0, 1, 0, 1, 1, 1, o,
         cw, ch, 1, 1, 1, 1, 1, o, 0, 0, 0, 0, 1, 1, 1, o, cw, ch, 1, 1, 1, 1, 1, o,
         0, ch, 0, 1, 1, 1, 1, o]);
-      var tmp = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, tmp);
+      roGl.bindVertices(roGl.pictureQuad);
       gl.bufferData(gl.ARRAY_BUFFER, quad, gl.STREAM_DRAW);
-      gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
-      gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
-      gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
       gl.bindTexture(gl.TEXTURE_2D, roGl.picture.tex);
       gl.drawArrays(gl.TRIANGLES, 0, 6);
-      gl.deleteBuffer(tmp);
-      gl.bindBuffer(gl.ARRAY_BUFFER, roGl.buffer);
-      gl.vertexAttribPointer(roGl.attr[0], 2, gl.FLOAT, false, stride, 0);
-      gl.vertexAttribPointer(roGl.attr[1], 2, gl.FLOAT, false, stride, 8);
-      gl.vertexAttribPointer(roGl.attr[2], 4, gl.FLOAT, false, stride, 16);
+      roGl.bindVertices(roGl.buffer);
     }
     for (var i = 0; i < runCount; ++i) {
       var at = (runs >> 2) + i * 4;
