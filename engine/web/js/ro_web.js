@@ -261,7 +261,7 @@ mergeInto(LibraryManager.library, {
   },
   ro_web_store_save: function (keyPtr, value) {
     try {
-      localStorage.setItem('robo-orchard/progress/' + UTF8ToString(keyPtr), String(value));
+      localStorage.setItem(UTF8ToString(keyPtr), String(value));
       return 1;
     } catch (e) {
       return 0;

@@ -8,8 +8,8 @@ void ro_web_sound_volume(float volume);
 void ro_web_sound_stop_music();
 void ro_web_log(const char* line);
 
-char* ro_web_store_load(const char* prefix);  // "KEY=VALUE\n" lines, malloc'd
-int ro_web_store_save(const char* key, int value);
+char* ro_web_store_load(const char* prefix);        // "KEY=VALUE\n" lines, malloc'd
+int ro_web_store_save(const char* key, int value);  // the whole key, its prefix included
 // A file's bytes (malloc'd, *size of them), or null when it is absent, holds more than maxBytes
 // or is no byte string.
 char* ro_web_shelf_read(const char* key, int maxBytes, int* size);

@@ -32,7 +32,8 @@ void WebStore::flush() {
   if (changed_.empty()) return;
   bool saved = true;
   for (const auto& key : changed_) {
-    saved = ro_web_store_save(key.c_str(), values_[key]) != 0 && saved;
+    const std::string stored = std::string(kProgressKeyPrefix) + key;
+    saved = ro_web_store_save(stored.c_str(), values_[key]) != 0 && saved;
   }
   if (!saved && !failing_) {
     ro_web_log("robo-orchard: cannot save progress in this browser; play goes on unsaved");
