@@ -3,12 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "js_calls.h"
+#include "ro/stderr_line.h"
 
 namespace ro::web {
 
 namespace {
-
-void tell(const std::string& line) { ro_web_log(("robo-orchard: " + line).c_str()); }
 
 // The shared board's rows for the page, which shows each as text.
 std::string rowsJson(const bridge::OnlineBoard& board) {
@@ -95,31 +94,31 @@ void WebBridge::goOnline(WebOnlineSettings settings, WebShelf& shelf) {
     case bridge::ServerAddress::kPlainLoopback:
       break;
     case bridge::ServerAddress::kNotHttp:
-      tell(
+      writeStderrLine(
           "leaderboard-url: not an http:// or https:// address; the leaderboard stays in this "
           "browser");
       return;
     case bridge::ServerAddress::kPlainElsewhere:
       // Whoever reads the network would have every player's secret; unlike a desktop player,
       // who sees the warning, a visitor of the page never would.
-      tell(
+      writeStderrLine(
           "leaderboard-url: plain http:// would send the player's secret unencrypted; give an "
           "https:// address. The leaderboard stays in this browser");
       return;
   }
   if (ro_web_can_digest() == 0) {
-    tell(
+    writeStderrLine(
         "the shared leaderboard needs a page served over https (no crypto.subtle); the "
         "leaderboard stays in this browser");
     return;
   }
   const auto identity = loadOrCreateIdentity(shelf);
   if (!identity) {
-    tell("the shared leaderboard is off: no random bytes for a player id");
+    writeStderrLine("the shared leaderboard is off: no random bytes for a player id");
     return;
   }
   bridge::ShownName shown = bridge::shownPlayerName(settings.playerName, *identity);
-  if (shown.problem) tell(*shown.problem);
+  if (shown.problem) writeStderrLine(*shown.problem);
   online_ = std::make_unique<WebOnlineLeaderboard>(
       shelf, WebOnlineOptions{.serverUrl = std::move(settings.serverUrl),
                               .leaderboardId = shownId_,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "js_calls.h"
+#include "ro/stderr_line.h"
 
 namespace ro::web {
 
@@ -13,8 +14,6 @@ namespace {
 
 // The page's answers come to the one leaderboard of the page.
 WebOnlineLeaderboard* live = nullptr;
-
-void tell(const std::string& line) { ro_web_log(("robo-orchard: " + line).c_str()); }
 
 std::string entryName(std::string_view hex) {
   return std::string(kOutboxFolder) + "/" + std::string(hex) + ".replay";
@@ -116,7 +115,9 @@ void WebOnlineLeaderboard::answered(int request, int status, std::string body) {
         failedToSend();
         break;
       }
-      if (status != 200) tell("the leaderboard refused a run: " + bridge::refusalReason(reply));
+      if (status != 200) {
+        writeStderrLine("the leaderboard refused a run: " + bridge::refusalReason(reply));
+      }
       shelf_.remove(entry_);  // answered for: sending it again would be answered the same
       break;
     case Exchange::kTop:

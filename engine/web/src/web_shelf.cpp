@@ -7,6 +7,7 @@
 
 #include "js_calls.h"
 #include "ro/progress_format.h"
+#include "ro/stderr_line.h"
 
 namespace ro::web {
 
@@ -34,9 +35,8 @@ std::optional<std::string> WebShelf::read(std::string_view name, std::size_t max
 
 void WebShelf::write(std::string_view name, std::string_view bytes) {
   if (!isShelfName(name)) {
-    ro_web_log(("robo-orchard: a file may not be named \"" + printableLine(name) +
-                "\" in this browser's storage; it is not kept")
-                   .c_str());
+    writeStderrLine("a file may not be named \"" + printableLine(name) +
+                    "\" in this browser's storage; it is not kept");
     return;
   }
   const Malloced problem(
@@ -49,10 +49,8 @@ void WebShelf::write(std::string_view name, std::string_view bytes) {
   }
   // Told once for a streak of refused writes of this file, as the desktop tells a failing disk.
   if (it == unsaved_.end()) {
-    ro_web_log(("robo-orchard: " + std::string(name) +
-                " could not be saved in this browser's storage: " + problem.get() +
-                "; play goes on")
-                   .c_str());
+    writeStderrLine(std::string(name) + " could not be saved in this browser's storage: " +
+                    problem.get() + "; play goes on");
   }
   unsaved_[std::string(name)].assign(bytes);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "js_calls.h"
+#include "ro/stderr_line.h"
 
 namespace ro::web {
 
@@ -36,7 +37,7 @@ void WebStore::flush() {
     saved = ro_web_store_save(stored.c_str(), values_[key]) != 0 && saved;
   }
   if (!saved && !failing_) {
-    ro_web_log("robo-orchard: cannot save progress in this browser; play goes on unsaved");
+    writeStderrLine("cannot save progress in this browser; play goes on unsaved");
   }
   failing_ = !saved;
   // A failed key is tried again with the next change rather than every frame.
