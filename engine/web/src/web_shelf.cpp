@@ -60,20 +60,19 @@ std::vector<std::string> WebShelf::names(std::string_view folder) const {
   const Malloced listed(ro_web_shelf_list(prefix.c_str()), &std::free);
   std::vector<std::string> names;
   if (!listed) return names;
+  const std::string inFolder = std::string(folder) + "/";
   for (std::string_view rest = listed.get(); !rest.empty();) {
     const auto end = rest.find('\n');
-    const std::string name = std::string(folder) + "/" + std::string(rest.substr(0, end));
+    const std::string name = inFolder + std::string(rest.substr(0, end));
     if (isShelfName(name)) names.push_back(name);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
-  std::sort(names.begin(), names.end());
-  const std::string inFolder = std::string(folder) + "/";
   for (const auto& [name, bytes] : unsaved_) {
-    if (name.starts_with(inFolder) && !std::binary_search(names.begin(), names.end(), name)) {
-      names.push_back(name);
-    }
+    if (name.starts_with(inFolder)) names.push_back(name);
   }
+  // A refused write of a file the storage still holds from before is listed once.
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
