@@ -1,6 +1,14 @@
 // The functions of js/ro_web.js the backend calls.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
+
+namespace ro::web {
+// What a call below returns malloc'd, freed once the backend has read it.
+using Malloced = std::unique_ptr<char, decltype(&std::free)>;
+}  // namespace ro::web
+
 extern "C" {
 void ro_web_sound_preload(const char* path);
 void ro_web_sound_play(const char* path, int loop, float pitch, float pan, float gain);

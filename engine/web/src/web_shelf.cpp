@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "js_calls.h"
 #include "ro/progress_format.h"
@@ -14,8 +12,6 @@ namespace ro::web {
 namespace {
 
 std::string keyOf(std::string_view name) { return std::string(kFileKeyPrefix).append(name); }
-
-using Malloced = std::unique_ptr<char, decltype(&std::free)>;
 
 }  // namespace
 

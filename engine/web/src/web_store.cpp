@@ -1,7 +1,5 @@
 #include "ro/web/web_store.h"
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "js_calls.h"
@@ -10,8 +8,7 @@
 namespace ro::web {
 
 WebStore::WebStore() {
-  std::unique_ptr<char, decltype(&std::free)> saved(
-      ro_web_store_load(std::string(kProgressKeyPrefix).c_str()), &std::free);
+  const Malloced saved(ro_web_store_load(std::string(kProgressKeyPrefix).c_str()), &std::free);
   // The same lines as the desktop's file; one that does not parse is left out, as there.
   if (saved) values_ = parseProgress(saved.get()).values;
 }
