@@ -23,7 +23,6 @@ class NoAnswer final : public LeaderboardTransport {
 OnlineLeaderboard::OnlineLeaderboard(OnlineLeaderboardOptions options)
     : options_(std::move(options)),
       outbox_(options_.ops ? *options_.ops : posixFileOps(), options_.dataDir) {
-  if (!options_.ops) options_.ops = &posixFileOps();
   if (!options_.transport) options_.transport = makeCurlTransport();
   if (!options_.transport) options_.transport = std::make_unique<NoAnswer>();
   if (!options_.sink) options_.sink = [](std::string_view line) { writeStderrLine(line); };
