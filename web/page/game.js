@@ -103,25 +103,19 @@
       document.getElementById('where').textContent = heading;
       const scores = document.getElementById('scores');
       scores.classList.toggle('online', rows !== null);
-      if (rows !== null) {
-        // The names are the server's: shown as text, never as markup.
-        scores.replaceChildren(...rows.map((row) => {
-          const li = document.createElement('li');
-          li.textContent = row === null ? '...'
-            : `${row.rank}. ${row.you ? '> ' : ''}${row.name}  ${row.total}`;
-          if (row?.you) li.className = 'you';
-          return li;
-        }));
-        if (!rows.length) scores.textContent = 'No scores yet';
-      } else {
-        const list = readBoards()[id] || [];
-        scores.replaceChildren(...list.map((e) => {
-          const li = document.createElement('li');
-          li.textContent = e.score + '  (' + e.date + ')';
-          return li;
-        }));
-        if (!list.length) scores.textContent = 'No scores yet';
-      }
+      // Each row's text and whether it is this player's.
+      const lines = rows !== null
+        ? rows.map((row) => [row === null ? '...'
+          : `${row.rank}. ${row.you ? '> ' : ''}${row.name}  ${row.total}`, row?.you])
+        : (readBoards()[id] || []).map((e) => [e.score + '  (' + e.date + ')', false]);
+      // The names are the server's: shown as text, never as markup.
+      scores.replaceChildren(...lines.map(([text, you]) => {
+        const li = document.createElement('li');
+        li.textContent = text;
+        if (you) li.className = 'you';
+        return li;
+      }));
+      if (!lines.length) scores.textContent = 'No scores yet';
       board.hidden = false;
     },
     bridgeTrace(words) {
