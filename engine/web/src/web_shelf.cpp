@@ -55,9 +55,10 @@ std::vector<std::string> WebShelf::names(std::string_view folder) const {
   const std::string prefix = keyOf(folder) + "/";
   const Malloced listed(ro_web_shelf_list(prefix.c_str()), &std::free);
   std::vector<std::string> names;
-  if (!listed) return names;
   const std::string inFolder = std::string(folder) + "/";
-  for (std::string_view rest = listed.get(); !rest.empty();) {
+  // A storage that cannot be listed (turned off) lists nothing, but what it refused is still
+  // held here and listed below.
+  for (std::string_view rest = listed ? listed.get() : ""; !rest.empty();) {
     const auto end = rest.find('\n');
     const std::string name = inFolder + std::string(rest.substr(0, end));
     if (isShelfName(name)) names.push_back(name);

@@ -251,6 +251,52 @@ test('a run kept while the server is down waits in the outbox and arrives once, 
     }
   });
 
+// A browser whose storage lists nothing and refuses the outbox (turned off, or full) keeps the
+// run in the page's memory: it still goes to the server while the page is open.
+test('a run the storage cannot keep or list is sent from memory', {timeout: 120000}, async () => {
+  const extra = new Map();
+  const siteServer = await serve(site, 0, '127.0.0.1', extra);
+  const origin = `http://127.0.0.1:${siteServer.address().port}`;
+  const server = await startServer(join(work, 'memory.db'), origin);
+  extra.set('/settings.txt', `leaderboard-url = http://127.0.0.1:${server.port}/\n`);
+  const {browser, close} = await launch();
+  try {
+    const context = await browser.createBrowserContext();
+    const lines = [];
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument((outbox) => {
+      Storage.prototype.key = () => {
+        throw new DOMException('the storage is turned off', 'SecurityError');
+      };
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (String(key).startsWith(outbox)) {
+          throw new DOMException('the quota is full', 'QuotaExceededError');
+        }
+        return setItem.call(this, key, value);
+      };
+    }, OUTBOX);
+    await openPage(context, origin + '/', lines, page);
+    const run = levelOneRun(1700000004);
+    await page.evaluate((r) => roboOrchard.keepFile('replays/level1-best.replay', r), run);
+    await page.waitForFunction(() => roRequests.some((r) => r.method === 'POST'),
+      {timeout: 15000}).catch(() => {});
+    assert.equal((await runPosts(page)).length, 1, lines.join('\n'));
+    const record = await page.evaluate(() => localStorage.getItem('robo-orchard/files/player.txt'));
+    const [, id] = /^id=([0-9a-f]{32})\n/.exec(record);
+    let me = await player(server.port, id);
+    for (let i = 0; i < 100 && !me.bests?.length; ++i) {
+      await new Promise((done) => setTimeout(done, 100));
+      me = await player(server.port, id);
+    }
+    assert.deepEqual(me.bests?.map((b) => b.run), [sha256(run)]);
+  } finally {
+    await close();
+    siteServer.close();
+    await server.stop();
+  }
+});
+
 test('a settings.txt the game cannot use is one console line, and nothing leaves the page',
   {timeout: 120000}, async () => {
     const extra = new Map();
