@@ -124,8 +124,10 @@ void TextureCache::adopt(std::string_view path, SurfacePtr decoded) {
 }
 
 TextureCache::Texture TextureCache::lookup(std::string_view path) {
-  const bool known = textures_.find(path) != textures_.end();
-  Entry& e = entry(path);
+  // Every image a draw meets is looked up: a known one is found once, not twice.
+  const auto it = textures_.find(path);
+  const bool known = it != textures_.end();
+  const Entry& e = known ? it->second : entry(path);
   if (!e.texture && !known) writeStderrLine(e.error);
   return {e.texture.get(), e.opaque, e.w, e.h};
 }
