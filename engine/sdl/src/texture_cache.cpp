@@ -76,14 +76,15 @@ void TextureCache::makeTexture(SurfacePtr decoded, Entry& into) const {
   if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
     // The renderer's own choice of layout; one with alpha takes these pixels as they are.
     into.texture.reset(SDL_CreateTextureFromSurface(renderer_, pixels.get()));
-    return;
+  } else {
+    into.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format,
+                                         SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h));
+    if (into.texture &&
+        SDL_UpdateTexture(into.texture.get(), nullptr, pixels->pixels, pixels->pitch) != 0) {
+      into.texture.reset();
+    }
   }
-  into.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format, SDL_TEXTUREACCESS_STATIC,
-                                       pixels->w, pixels->h));
-  if (into.texture &&
-      SDL_UpdateTexture(into.texture.get(), nullptr, pixels->pixels, pixels->pitch) != 0) {
-    into.texture.reset();
-  }
+  if (into.texture) SDL_SetTextureBlendMode(into.texture.get(), SDL_BLENDMODE_BLEND);
 }
 
 TextureCache::Entry& TextureCache::entry(std::string_view path) {
@@ -107,8 +108,6 @@ TextureCache::Entry& TextureCache::entry(std::string_view path) {
     makeTexture(std::move(surface), made);
     if (!made.texture) {
       made.error = "cannot make a texture of image " + file.string() + ": " + SDL_GetError();
-    } else {
-      SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
     }
   }
   return textures_.emplace(std::string(path), std::move(made)).first->second;
@@ -119,7 +118,6 @@ void TextureCache::adopt(std::string_view path, SurfacePtr decoded) {
   Entry made;
   makeTexture(std::move(decoded), made);
   if (!made.texture) return;  // the file is read again at its first use
-  SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
   textures_.emplace(std::string(path), std::move(made));
 }
 

@@ -60,8 +60,8 @@ class TextureCache {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   Entry& entry(std::string_view path);
-  // The texture of a decoded image, in the layout the renderer copies fastest; the decoded
-  // picture is let go as soon as it has been converted.
+  // The texture of a decoded image, with the alpha blend mode, in the layout the renderer copies
+  // fastest; the decoded picture is let go as soon as it has been converted.
   void makeTexture(SurfacePtr decoded, Entry& into) const;
 
   SDL_Renderer* renderer_;
