@@ -29,6 +29,13 @@ bool offCanvas(const DrawQuad& q, Size canvas) {
   return maxX < 0 || minX > canvas.w || maxY < 0 || minY > canvas.h;
 }
 
+bool atOwnSize(const DrawQuad& q, const TextureCache::Texture& texture) {
+  const float w = std::hypot(q.corners[1].x - q.corners[0].x, q.corners[1].y - q.corners[0].y);
+  const float h = std::hypot(q.corners[3].x - q.corners[0].x, q.corners[3].y - q.corners[0].y);
+  return std::fabs(w - static_cast<float>(texture.w)) < 0.01f &&
+         std::fabs(h - static_cast<float>(texture.h)) < 0.01f;
+}
+
 }  // namespace
 
 DrawListRenderer::DrawListRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot,
@@ -180,15 +187,10 @@ void DrawListRenderer::append(const DrawQuad& quad, Uint8 alpha,
   const QuadShape shape = shapeOf(corners);
   // A scaled blit picks other texels than the triangle filler does (a flake at a third of its
   // size would show other details), so only images at their own size are blitted; an image of
-  // one texel looks the same at any size.
-  const float w =
-      std::hypot(quad.corners[1].x - quad.corners[0].x, quad.corners[1].y - quad.corners[0].y);
-  const float h =
-      std::hypot(quad.corners[3].x - quad.corners[0].x, quad.corners[3].y - quad.corners[0].y);
+  // one texel looks the same at any size. The size is measured only for a quad that may blit.
   const bool uniform = texture.w == 1 && texture.h == 1;
-  const bool ownSize = std::fabs(w - static_cast<float>(texture.w)) < 0.01f &&
-                       std::fabs(h - static_cast<float>(texture.h)) < 0.01f;
-  const bool blit = fastPaths_ && shape == QuadShape::Upright && (uniform || ownSize);
+  const bool blit =
+      fastPaths_ && shape == QuadShape::Upright && (uniform || atOwnSize(quad, texture));
   if (blit && software_) {
     // SDL's blit cuts a position down to a whole pixel, where the triangle filler starts at the
     // first pixel whose centre the edge reaches: placed on that pixel, the blit lands where the
