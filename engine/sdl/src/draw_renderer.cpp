@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "quad_triangles.h"
+#include "software_renderer.h"
 
 namespace ro::sdl {
 namespace {
@@ -45,10 +46,9 @@ DrawListRenderer::DrawListRenderer(SDL_Renderer* renderer, std::filesystem::path
       fonts_(fonts ? std::move(fonts) : std::make_shared<FontCache>(assetRoot)),
       textures_(renderer, assetRoot, targetFormat),
       texts_(renderer, fonts_),
-      canvas_(canvas) {
+      canvas_(canvas),
+      software_(isSoftwareRenderer(renderer)) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RendererInfo info{};
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void DrawListRenderer::draw(const DrawList& list) {

@@ -4,14 +4,10 @@
 
 #include "quiet_stderr.h"
 #include "ro/stderr_line.h"
+#include "software_renderer.h"
 
 namespace ro::sdl {
 namespace {
-
-bool isSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
 
 // The 32-bit layout with the same colour channels as `format` and alpha in the byte left over;
 // unknown when `format` is not a 32-bit RGB layout.
@@ -40,7 +36,7 @@ bool everyPixelOpaque(const SDL_Surface& argb) {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assetRoot,
                            Uint32 targetFormat)
     : renderer_(renderer), root_(std::move(assetRoot)) {
-  if (isSoftware(renderer_)) {
+  if (isSoftwareRenderer(renderer_)) {
     if (targetFormat == SDL_PIXELFORMAT_UNKNOWN) {
       SDL_Window* window = SDL_RenderGetWindow(renderer_);
       targetFormat = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_ARGB8888};
