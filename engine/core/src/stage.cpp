@@ -248,7 +248,9 @@ void Stage::deliverKeyPressed(Key key, bool repeat) {
   const KeyAction action = keyAction(key);
   if (!action.any()) return;
   focus_.showMarker();
-  const bool hasButtons = focus_.current(*running_).has_value();
+  // Finding the focused button may walk the whole scene: once a press, not twice.
+  const std::optional<FocusStop> focused = focus_.current(*running_);
+  const bool hasButtons = focused.has_value();
   if (hasButtons && action.move) {
     focus_.move(*running_, *action.move);
     return;
@@ -257,7 +259,7 @@ void Stage::deliverKeyPressed(Key key, bool repeat) {
   if (repeat) return;
   Vec2 at;
   if (hasButtons && action.pressesButton) {
-    at = focus_.current(*running_)->centre();
+    at = focused->centre();
   } else if (!hasButtons && action.touchesWithoutButtons) {
     const Size canvas = running_->contentSize();
     at = {canvas.w / 2, canvas.h / 2};
