@@ -100,7 +100,8 @@ LoopOptions LoopOptions::fromEnvironment() {
   return options;
 }
 
-class SdlWindow::Loop {
+// The window is the frame driver's sink: the driver builds the stage's list, the loop shows it.
+class SdlWindow::Loop final : public ro::FrameSink {
  public:
   Loop(SdlWindow& window, ro::Engine& engine, ro::Application& app, const LoopOptions& options)
       : window_(window),
@@ -178,9 +179,10 @@ class SdlWindow::Loop {
   // Checked between frames: a frame may run a few ticks past the bound.
   bool ticksUsedUp() const { return options_.maxTicks > 0 && result_.ticks >= options_.maxTicks; }
 
-  void drawFrame() {
-    engine_.stage().buildDrawList(list_);
-    window_.drawer().draw(list_);
+  void drawFrame() { driver_.draw(*this); }
+
+  void present(const ro::DrawList& frame) override {
+    window_.drawer().draw(frame);
     if (options_.overlay) options_.overlay(window_.renderer());
     if (options_.screenshotAt && !screenshotTaken_ &&
         result_.ticks >= std::llround(*options_.screenshotAt / ro::Stage::kTickSeconds)) {
@@ -335,7 +337,6 @@ class SdlWindow::Loop {
   ro::FrameDriver driver_;
   GamepadInput gamepads_;
   std::set<SDL_Scancode> windowKeysHeld_;
-  ro::DrawList list_;  // reused, so a steady frame allocates nothing
   LoopResult result_;
   bool quit_ = false;
   bool minimized_ = false;
