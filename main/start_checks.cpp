@@ -1,53 +1,15 @@
 #include "start_checks.h"
 
-#include <map>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "image_decodes.h"
 #include "modes.h"
 #include "paths.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/sdl_context.h"
 
 namespace ro::app {
-
-namespace {
-
-// Every image decoded up front (on several threads), so a file that only looks right is caught
-// before the window opens rather than drawn as nothing; the check reads the results in the
-// manifest's order, so the line told is the one a check in order would tell. The game's own
-// window does the same while it opens the display (window_mode.cpp).
-class Decodes {
- public:
-  Decodes(std::span<const game::AssetEntry> manifest, const std::filesystem::path& root) {
-    std::vector<sdl::ImageToCheck> images;
-    for (const auto& entry : manifest) {
-      if (entry.kind == game::AssetKind::Image) images.push_back({entry.path, entry.size});
-    }
-    const auto results = sdl::checkImages(root, images);
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      images_.emplace(images[i].path, results[i].problem);
-    }
-  }
-
-  std::optional<std::string> operator()(const std::filesystem::path& root,
-                                        const game::AssetEntry& entry) const {
-    switch (entry.kind) {
-      case game::AssetKind::Image:
-        return images_.at(entry.path);
-      case game::AssetKind::Font:
-        return sdl::checkFont(root, entry.path);
-      case game::AssetKind::Sound:
-        break;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::map<std::string_view, std::optional<std::string>> images_;
-};
-}  // namespace
 
 DeepCheck fontCheck() {
   return DeepCheck([](const std::filesystem::path& root,
@@ -58,7 +20,13 @@ DeepCheck fontCheck() {
 }
 
 DeepCheck decodingCheck(const std::filesystem::path& assets) {
-  return DeepCheck(Decodes(game::assetManifest(), assets));
+  // The window's own decodes, with nothing to do meanwhile and nothing kept; the check holds them.
+  auto decodes = std::make_shared<ImageDecodes>(game::assetManifest(), assets);
+  decodes->runWhile(nullptr);
+  return [decodes, check = decodes->check()](const std::filesystem::path& root,
+                                             const game::AssetEntry& entry) {
+    return check(root, entry);
+  };
 }
 
 bool checkAssetsBeforeStart(const std::filesystem::path& assets,

@@ -2,19 +2,17 @@
 #include <SDL2/SDL.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "app/asset_manifest.h"
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
 #include "asset_check.h"
+#include "image_decodes.h"
 #include "modes.h"
 #include "paths.h"
 #include "replay/run_archive.h"
@@ -24,8 +22,6 @@
 #include "ro/data_folder_shelf.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
-#include "ro/image.h"
-#include "ro/sdl/asset_check.h"
 #include "ro/sdl/display_loss.h"
 #include "ro/sdl/font_cache.h"
 #include "ro/sdl/sdl_context.h"
@@ -42,63 +38,6 @@
 namespace ro::app {
 
 namespace {
-// The window decodes every image once up front, so a file that only looks right is caught
-// before the window shows rather than drawn as nothing. The images are decoded on threads of
-// their own (one by one they took two thirds of the start-up) while SDL opens the display and
-// the window, which does not need them; the check then reads their results in the manifest's
-// order, so the line told is the one a check in order would tell. An image whose header
-// already shows it wrong is left to that check and never decoded.
-class ImageDecodes {
- public:
-  ImageDecodes(std::span<const game::AssetEntry> manifest, const std::filesystem::path& root,
-               std::span<const std::string_view> keep)
-      : root_(root) {
-    for (const auto& entry : manifest) {
-      if (entry.kind != game::AssetKind::Image) continue;
-      const auto size = readPngSize(root / entry.path);
-      if (!size || size->w != entry.size.w || size->h != entry.size.h) continue;
-      const bool kept = std::find(keep.begin(), keep.end(), entry.path) != keep.end();
-      images_.push_back({entry.path, entry.size, kept});
-    }
-  }
-
-  // Decodes while `meanwhile` runs on this thread.
-  void runWhile(const std::function<void()>& meanwhile) {
-    results_ = sdl::checkImagesWhile(root_, images_, meanwhile);
-  }
-
-  // What decoding found, for the start-up check.
-  DeepCheck check() const {
-    return [this](const std::filesystem::path& root,
-                  const game::AssetEntry& entry) -> std::optional<std::string> {
-      switch (entry.kind) {
-        case game::AssetKind::Image:
-          for (std::size_t i = 0; i < images_.size(); ++i) {
-            if (images_[i].path == entry.path) return results_[i].problem;
-          }
-          return std::nullopt;  // its header was wrong, which the plain check has told
-        case game::AssetKind::Font:
-          return sdl::checkFont(root, entry.path);
-        case game::AssetKind::Sound:
-          break;
-      }
-      return std::nullopt;
-    };
-  }
-
-  // The kept pictures, for the window's textures.
-  void handOver(sdl::TextureCache& textures) {
-    for (std::size_t i = 0; i < images_.size(); ++i) {
-      if (results_[i].decoded) textures.adopt(images_[i].path, std::move(results_[i].decoded));
-    }
-  }
-
- private:
-  std::filesystem::path root_;
-  std::vector<sdl::ImageToCheck> images_;
-  std::vector<sdl::CheckedImage> results_;
-};
-
 // A player who starts the game from a desktop menu sees no stderr: where there is a display to
 // show it on, the line is put in a box as well.
 void showOnScreen(const std::string& line) {
