@@ -52,14 +52,12 @@ bool takeWatcherInput(const SDL_Event& e, Stage& stage) {
 int replayHeadless(const Settings& settings, const std::filesystem::path& assets,
                    game::ReplayPlayer& player, const std::string& name) {
   if (!checkAssetsBeforeStart(assets, fontCheck)) return 1;
-  ProgressValues stored;
-  for (const auto& [key, value] : player.storedBeforeRun()) stored[key] = value;
 
   std::ios::sync_with_stdio(false);
   headless::HeadlessPlatform platform({.assets = assets,
                                        .dataDir = {},
                                        .clock = player.replay().seed,
-                                       .scratchStore = std::move(stored),
+                                       .scratchStore = player.storedBeforeRun(),
                                        .files = &player},
                                       std::cout);
   if (platform.error()) return 1;  // told on stderr
@@ -95,7 +93,7 @@ int replayInWindow(const Options& options, const Settings& settings,
   if (!context.ok()) return 1;  // "no display: …" is on stderr
 
   null::MemoryStore store;
-  for (const auto& [key, value] : player.storedBeforeRun()) store.values[key] = value;
+  store.values = player.storedBeforeRun();
   auto fonts = std::make_shared<sdl::FontCache>(assets);
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);

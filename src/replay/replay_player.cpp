@@ -19,12 +19,12 @@ ReplayPlayer::ReplayPlayer(Replay replay)
       text_(formatReplay(replay_)),
       lastRunName_(lastRunName(replay_.level)) {}
 
-std::vector<std::pair<std::string, int>> ReplayPlayer::storedBeforeRun() const {
+std::map<std::string, int, std::less<>> ReplayPlayer::storedBeforeRun() const {
   const LevelRecord* level = levelRecord(replay_.level);
-  std::vector<std::pair<std::string, int>> stored = {
-      {std::string(progress::kSound.name), replay_.sound},
-      {std::string(progress::kTry.name), replay_.attempt}};
-  if (level) stored.emplace_back(level->bestScoreKey.name, replay_.best);
+  std::map<std::string, int, std::less<>> stored;
+  stored[std::string(progress::kSound.name)] = replay_.sound;
+  stored[std::string(progress::kTry.name)] = replay_.attempt;
+  if (level) stored[std::string(level->bestScoreKey.name)] = replay_.best;
   return stored;
 }
 

@@ -29,8 +29,9 @@ class ReplayPlayer final : public ro::InputFeed, public ro::FileShelf {
   ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
   const Replay& replay() const { return replay_; }
-  // The keys the level's set-up reads, with the values the recorded run read.
-  std::vector<std::pair<std::string, int>> storedBeforeRun() const;
+  // The keys the level's set-up reads, with the values the recorded run read: by key, as the
+  // stores in memory keep them (ro::ProgressValues), so that one can start out as a copy.
+  std::map<std::string, int, std::less<>> storedBeforeRun() const;
 
   // The stage takes its input from the replay from its next tick on, the run's tick 1. The
   // level's scene must be on stage, set up in the current tick.

@@ -38,9 +38,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       log_(trace_) {
   if (!devices_.text) devices_.text = std::make_unique<null::EstimatedTextMeasurer>();
   if (!clock_) clock_ = std::make_unique<null::FixedClock>(0);
-  if (options.scratchStore) {
-    for (const auto& [key, value] : *options.scratchStore) scratch_.values[key] = value;
-  }
+  if (options.scratchStore) scratch_.values = *options.scratchStore;
   engine_ = std::make_unique<Engine>(
       options.assets, Services{sound_, store_, bridge_, *clock_, log_, *devices_.text, display_,
                                shelfOf(options, shelf_.get())});

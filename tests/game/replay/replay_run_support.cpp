@@ -75,15 +75,13 @@ Replayed replayHeadless(const std::string& replayText,
     return {};
   }
   ReplayPlayer player(std::move(*read.replay));
-  ro::ProgressValues stored;
-  for (const auto& [key, value] : player.storedBeforeRun()) stored[key] = value;
   std::ostringstream out;
   Replayed replayed;
   {
     ro::headless::HeadlessPlatform platform({.assets = ro::test::repoAssets(),
                                              .dataDir = {},
                                              .clock = player.replay().seed,
-                                             .scratchStore = stored,
+                                             .scratchStore = player.storedBeforeRun(),
                                              .files = &player},
                                             out);
     RoboOrchardApp app(platform.engine(), player.replay().level);
