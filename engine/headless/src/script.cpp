@@ -187,21 +187,30 @@ Key keyNamed(std::string_view name) {
   for (char& ch : lower) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  if (lower == "back" || lower == "escape") return Key::Escape;
-  if (lower == "backspace") return Key::Backspace;
-  if (lower == "enter" || lower == "return") return Key::Enter;
   struct Named {
     std::string_view name;
     Key key;
   };
   static constexpr Named kNames[] = {
-      {"space", Key::Space},       {"up", Key::Up},
-      {"down", Key::Down},         {"left", Key::Left},
-      {"right", Key::Right},       {"tab", Key::Tab},
-      {"shift+tab", Key::BackTab}, {"pad-a", Key::PadA},
-      {"pad-b", Key::PadB},        {"pad-start", Key::PadStart},
-      {"pad-up", Key::PadUp},      {"pad-down", Key::PadDown},
-      {"pad-left", Key::PadLeft},  {"pad-right", Key::PadRight},
+      {"back", Key::Escape},
+      {"escape", Key::Escape},
+      {"backspace", Key::Backspace},
+      {"enter", Key::Enter},
+      {"return", Key::Enter},
+      {"space", Key::Space},
+      {"up", Key::Up},
+      {"down", Key::Down},
+      {"left", Key::Left},
+      {"right", Key::Right},
+      {"tab", Key::Tab},
+      {"shift+tab", Key::BackTab},
+      {"pad-a", Key::PadA},
+      {"pad-b", Key::PadB},
+      {"pad-start", Key::PadStart},
+      {"pad-up", Key::PadUp},
+      {"pad-down", Key::PadDown},
+      {"pad-left", Key::PadLeft},
+      {"pad-right", Key::PadRight},
   };
   for (const Named& n : kNames) {
     if (lower == n.name) return n.key;
