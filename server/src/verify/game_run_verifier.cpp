@@ -39,7 +39,7 @@ class GameRunVerifier final : public RunVerifier {
     game::ReplayPlayer player(*read.replay);
     ro::null::NullServices quiet(read.replay->seed);
     ro::null::MemoryStore store;
-    for (const auto& [key, value] : player.storedBeforeRun()) store.values[key] = value;
+    store.values = player.storedBeforeRun();
     ro::Engine engine(assets_, ro::Services{quiet.sound, store, quiet.bridge, quiet.clock,
                                             quiet.log, quiet.text, quiet.display, &player});
     game::RoboOrchardApp app(engine, read.replay->level);
