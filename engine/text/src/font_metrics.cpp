@@ -6,35 +6,11 @@
 #include <sstream>
 #include <vector>
 
+#include "ro/utf8.h"
+
 namespace ro::text {
 
 namespace {
-
-// One code point from the front of `text`, or nothing for a malformed sequence.
-std::optional<char32_t> popCodePoint(std::string_view& text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  int extra = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    code = lead;
-  } else if ((lead & 0xe0) == 0xc0) {
-    extra = 1, code = lead & 0x1f;
-  } else if ((lead & 0xf0) == 0xe0) {
-    extra = 2, code = lead & 0x0f;
-  } else if ((lead & 0xf8) == 0xf0) {
-    extra = 3, code = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < static_cast<std::size_t>(extra) + 1) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(i) & 0x3f);
-  }
-  text.remove_prefix(static_cast<std::size_t>(extra) + 1);
-  return code;
-}
 
 std::vector<std::string_view> words(std::string_view line) {
   std::vector<std::string_view> out;

@@ -11,7 +11,8 @@ namespace ro {
 // of the engine alone) lines are written bare.
 void setStderrProgramName(std::string_view name);
 
-// The line and a newline; `line` holds none of its own.
+// The line and a newline; `line` holds none of its own. Control bytes and bytes that are not
+// UTF-8 are shown as "\xNN" (shownText), whoever put them in the line.
 void writeStderrLine(std::string_view line);
 
 }  // namespace ro
