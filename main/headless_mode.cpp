@@ -6,6 +6,7 @@
 #include "asset_check.h"
 #include "modes.h"
 #include "paths.h"
+#include "ro/data_folder_guard.h"
 #include "ro/headless/headless_platform.h"
 #include "ro/headless/script_file.h"
 #include "ro/sdl/asset_check.h"
@@ -21,13 +22,19 @@ int runHeadless(const Options& options, const std::filesystem::path& assets,
       headless::readScriptFile(options.script, writeStderrLine);
   if (!script) return 2;
 
-  const auto dataFolder = checkBeforeStart(options, assets, fontCheck);
+  auto dataFolder = checkBeforeStart(options, assets, fontCheck);
   if (!dataFolder) return 1;
+  // Every write into the data folder checks first that the folder is still this game's.
+  DataFolderGuard files(dataFolder->path, dataFolder->lock, writeStderrLine);
 
   std::ios::sync_with_stdio(false);
-  headless::HeadlessPlatform platform(
-      {.assets = assets, .dataDir = dataFolder->path, .clock = options.clock}, std::cout);
+  headless::HeadlessPlatform platform({.assets = assets,
+                                       .dataDir = dataFolder->path,
+                                       .clock = options.clock,
+                                       .store = {.synchronous = true, .ops = &files}},
+                                      std::cout);
   if (platform.error()) return 1;  // told on stderr
+  files.onMadeAgain([&platform] { platform.saveAgain(); });
   platform.engine().images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) platform.engine().setSetting(key, value);
   game::RoboOrchardApp app(platform.engine(), options.level);

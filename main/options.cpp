@@ -76,7 +76,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
       "          folder " +
       defaultDataDirText() +
       "\n"
-      "          ($XDG_DATA_HOME in place of ~/.local/share when that is set).\n"
+      "          ($XDG_DATA_HOME in place of ~/.local/share when it is an absolute path).\n"
       "Exit status: 0 done; 1 a bad asset, no display (or one lost while playing), a\n"
       "             data folder that is unusable or in use by another game, or a\n"
       "             screenshot that cannot be written; 2 a bad option, settings line or\n"

@@ -15,14 +15,14 @@ inline constexpr const char* kAssetDirFromExecutable = "../share/robo-orchard";
 // Nothing, with the reason in `error`, when the executable's folder cannot be known.
 std::optional<std::filesystem::path> defaultAssetDir(std::string& error);
 
-// The per-user data folder as a player reads it: SDL's folder for these names on this desktop,
-// "~/.local/share/RoboOrchard/robo-orchard/" ($XDG_DATA_HOME for ~/.local/share when set).
+// The per-user data folder as a player reads it: "~/.local/share/RoboOrchard/robo-orchard/"
+// ($XDG_DATA_HOME for ~/.local/share when it is set to an absolute path).
 inline constexpr const char* kDataOrganisation = "RoboOrchard";
 inline constexpr const char* kDataApplication = "robo-orchard";
 std::string defaultDataDirText();
 
-// The given folder or the per-user folder SDL names, made if missing. Nothing, and the reason
-// in `error`, when it cannot be made.
+// The given folder or the per-user folder, made if missing. Nothing, and the reason in `error`,
+// when it cannot be made.
 std::optional<std::filesystem::path> prepareDataDir(
     const std::optional<std::filesystem::path>& given, std::string& error);
 

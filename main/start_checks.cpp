@@ -68,6 +68,7 @@ std::optional<DataFolder> claimDataFolder(
     if (alsoTellTaken) alsoTellTaken(line);
     return std::nullopt;
   }
+  if (!lock.note().empty()) complain(lock.note());
   if (!lock.problem().empty()) {
     complain(lock.problem() + "; a second game started on this data folder would not be stopped");
   }

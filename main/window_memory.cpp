@@ -2,6 +2,7 @@
 
 #include "ro/durable_file.h"
 #include "ro/progress_format.h"
+#include "ro/saved_file.h"
 
 namespace ro::app {
 
@@ -37,22 +38,30 @@ std::optional<sdl::WindowPlacement> parseWindowPlacement(std::string_view text) 
   return sdl::WindowPlacement{*x, *y, *w, *h, *full == 1};
 }
 
-std::optional<sdl::WindowPlacement> recallWindow(const std::filesystem::path& dataDir) {
-  // Five short lines; anything much larger is not the game's and is passed over unread.
-  constexpr std::size_t kMostBytes = 4096;
-  const FileReadResult read = readWholeFile(posixFileOps(), dataDir / kWindowFileName, kMostBytes);
-  if (!read.ok()) return std::nullopt;
-  return parseWindowPlacement(read.bytes);
+std::optional<sdl::WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                                                 const MessageSink& sink) {
+  const std::filesystem::path file = dataDir / kWindowFileName;
+  std::optional<sdl::WindowPlacement> recalled;
+  const OpenedSavedFile opened = openSavedFile(
+      ops, file, kWindowFile.maxBytes, [&](std::string_view text) -> std::optional<std::string> {
+        recalled = parseWindowPlacement(text);
+        if (recalled) return std::nullopt;
+        return "does not hold a window's place (five lines: x, y, width, height, fullscreen)";
+      });
+  if (!opened.problem.empty()) {
+    sink("window file " + file.string() + " " + opened.problem + "; the window opens as at a " +
+         "first start; " + opened.fate);
+  }
+  return recalled;
 }
 
-void rememberWindow(const std::filesystem::path& dataDir, const sdl::WindowPlacement& placement,
+void rememberWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                    const sdl::WindowPlacement& placement,
                     const std::optional<sdl::WindowPlacement>& recalled) {
   if (recalled == placement) return;
-  const std::filesystem::path file = dataDir / kWindowFileName;
-  removeStaleTempFiles(posixFileOps(), file);
   // A folder that cannot be written has been told of by the store already; the next start then
   // opens as a first one, which is all this costs.
-  (void)writeFileDurably(posixFileOps(), file, formatWindowPlacement(placement));
+  (void)writeFileDurably(ops, dataDir / kWindowFileName, formatWindowPlacement(placement));
 }
 
 }  // namespace ro::app

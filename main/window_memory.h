@@ -7,19 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "ro/file_ops.h"
+#include "ro/file_store.h"
+#include "ro/kept_files.h"
 #include "ro/sdl/window_placement.h"
 
 namespace ro::app {
 
-inline constexpr const char* kWindowFileName = "window.txt";
+inline constexpr std::string_view kWindowFileName = kWindowFile.name;
 
 // The remembered placement; nothing when there is none yet, or the file is not whole and sound
-// (then the window opens as at a first start, and the next save replaces the file).
-std::optional<sdl::WindowPlacement> recallWindow(const std::filesystem::path& dataDir);
+// (then the window opens as at a first start). A file that is not is kept aside, as every kept
+// file is (ro/saved_file.h), and told on `sink`.
+std::optional<sdl::WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                                                 const MessageSink& sink);
 
 // Saves the placement unless it is the one recalled. A failure is not told: the store has told of
 // a folder it cannot write, and the next start merely opens as a first start does.
-void rememberWindow(const std::filesystem::path& dataDir, const sdl::WindowPlacement& placement,
+void rememberWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                    const sdl::WindowPlacement& placement,
                     const std::optional<sdl::WindowPlacement>& recalled);
 
 // The file's text, and back.

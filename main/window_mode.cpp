@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <malloc.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 #include "ro/bridge/bridge_overlay.h"
 #include "ro/bridge/desktop_bridge.h"
 #include "ro/bridge/watched_shelf.h"
+#include "ro/data_folder_guard.h"
 #include "ro/data_folder_shelf.h"
 #include "ro/engine.h"
 #include "ro/file_store.h"
@@ -31,6 +33,7 @@
 #include "ro/sdl/text_measurer.h"
 #include "ro/sdl/texture_cache.h"
 #include "ro/stderr_line.h"
+#include "ro/utf8.h"
 #include "start_checks.h"
 #include "stderr_log.h"
 #include "window_memory.h"
@@ -38,14 +41,49 @@
 namespace ro::app {
 
 namespace {
+
+// The box draws one line as it is: a long one ran off a 1024-pixel screen.
+constexpr std::size_t kBoxColumns = 64;
+
+// The line for a message box: shown as stderr shows it (no control byte, nothing but UTF-8,
+// where the box used to stop at the first other byte of a path), broken at spaces into lines
+// that fit the box.
+std::string boxText(std::string_view line) {
+  const std::string shown = shownText(line);
+  std::string out;
+  std::string_view rest = shown;
+  std::size_t column = 0;
+  std::size_t lastSpace = std::string::npos;  // in `out`
+  while (!rest.empty()) {
+    const std::string_view before = rest;
+    popCodePoint(rest);  // shownText left nothing that is not UTF-8
+    const std::string_view character = before.substr(0, before.size() - rest.size());
+    if (character == " ") lastSpace = out.size();
+    out.append(character);
+    if (++column > kBoxColumns && lastSpace != std::string::npos) {
+      out[lastSpace] = '\n';
+      column = 0;
+      for (std::size_t i = lastSpace + 1; i < out.size(); ++i) {
+        if ((static_cast<unsigned char>(out[i]) & 0xc0) != 0x80) ++column;
+      }
+      lastSpace = std::string::npos;
+    }
+  }
+  return out;
+}
+
 // A player who starts the game from a desktop menu sees no stderr: where there is a display to
-// show it on, the line is put in a box as well.
+// show it on, the line is put in a box as well. Only a start that stops shows one, before
+// anything is saved: SIGTERM and SIGINT end the process while the box waits, as the box's own
+// loop never hears SDL's handlers.
 void showOnScreen(const std::string& line) {
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   const char* name = SDL_GetCurrentVideoDriver();
   const std::string_view driver = name != nullptr ? name : "";
   if (driver != "offscreen" && driver != "dummy") {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Robo Orchard", line.c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Robo Orchard", boxText(line).c_str(), nullptr);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -92,39 +130,48 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     complain(dataDirProblem);
     return 1;
   }
-  const auto dataFolder = claimDataFolder(*dataDir, showOnScreen);
+  auto dataFolder = claimDataFolder(*dataDir, showOnScreen);
   if (!dataFolder) return 1;
+  // Every write into the data folder checks first that the folder is still this game's.
+  DataFolderGuard files(dataFolder->path, dataFolder->lock, writeStderrLine);
   decodes.handOver(window.drawer().textures());
   // Where the game was last closed; moved there while still hidden, so nothing jumps.
-  const auto placement = recallWindow(*dataDir);
+  const auto placement = recallWindow(files, dataFolder->path, writeStderrLine);
   if (placement) window.place(*placement);
   window.show();
 
-  FileStore store(dataFolder->path);
-  DataFolderShelf folder(dataFolder->path);  // the runs' replays
+  FileStore store(dataFolder->path, {.ops = &files});
+  DataFolderShelf folder(dataFolder->path, {.ops = &files});  // the runs' replays
   sdl::SdlTextMeasurer text(fonts);
   sdl::SdlSound sound(assets);  // without a device it says so once and stays silent
   // The loading screen's effects are decoded once its first picture is on screen, not before.
   sound.holdPreloads();
-  bridge::DesktopBridge bridge({.dataDir = dataFolder->path});
+  bridge::DesktopBridge bridge({.dataDir = dataFolder->path, .leaderboard = {.ops = &files}});
   // A level's new best run goes to the shared leaderboard too, when one is set.
-  bridge::WatchedShelf files(folder, [&bridge](std::string_view name, std::string_view bytes) {
+  bridge::WatchedShelf runs(folder, [&bridge](std::string_view name, std::string_view bytes) {
     if (game::isBestRunName(name)) bridge.submitRun(std::string(bytes));
   });
+  files.onMadeAgain([&store, &folder, &bridge] {
+    store.saveAgain();
+    folder.saveAgain();
+    bridge.saveAgain();
+  });
   // Should the X server go away, the saves still finish before the process ends.
-  sdl::DisplayLossGuard displayLoss([&store, &bridge] {
+  sdl::DisplayLossGuard displayLoss([&store, &folder, &bridge] {
     store.finishSaving();
+    folder.finishSaving();
     bridge.finishSaving();
   });
   sdl::SystemClock clock;
   StderrLog log;
 
-  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window, &files});
+  Engine engine(assets, Services{sound, store, bridge, clock, log, text, window, &runs});
   engine.images().tellUnreadable(writeStderrLine);
   for (const auto& [key, value] : settings) engine.setSetting(key, value);
   bridge.setLeaderboardId(game::settings::leaderboardId(engine));
   bridge.goOnline({.serverUrl = game::settings::leaderboardUrl(engine),
-                   .playerName = game::settings::playerName(engine)});
+                   .playerName = game::settings::playerName(engine),
+                   .ops = &files});
   game::RoboOrchardApp app(engine, options.level);
   app.initContextAttributes();
   // Launching asks the window for its view, which is open already.
@@ -143,7 +190,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     if (frame == 1) sound.releasePreloads();  // the first picture has been presented
   };
   const sdl::LoopResult result = window.run(engine, app, loop);
-  rememberWindow(*dataDir, window.placement(), placement);
+  rememberWindow(files, dataFolder->path, window.placement(), placement);
   // Play goes on after a screenshot that could not be written; the status still tells it.
   return result.screenshotFailed ? 1 : 0;
 }

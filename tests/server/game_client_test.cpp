@@ -42,7 +42,7 @@ TEST(GameClient, ARunPlayedWhileTheServerIsDownIsOnTheBoardOnceItIsUp) {
                     .transport = nullptr,
                     .ops = nullptr,
                     .sink = [&](std::string_view line) { messages.emplace_back(line); }});
-  const auto id = ro::bridge::loadOrCreateIdentity(ro::posixFileOps(), data.path())->id;
+  const auto id = ro::bridge::PlayerFile(data.path()).identity()->id;
   // The server makes the player as soon as the secret holds, before the run is verified; the
   // run has arrived once it is among the player's bests. A loaded machine may take its time.
   nlohmann::json player;

@@ -36,18 +36,10 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
         "computer");
     return;
   }
-  const auto identity = loadOrCreateIdentity(ops, dataDir_);
-  if (!identity) {
-    sink("the shared leaderboard is off: no random bytes for a player id");
-    return;
-  }
-  ShownName shown = shownPlayerName(settings.playerName, *identity);
-  if (shown.problem) sink(*shown.problem);
   online_ = std::make_unique<OnlineLeaderboard>(
       OnlineLeaderboardOptions{.serverUrl = std::move(settings.serverUrl),
                                .leaderboardId = shownId_,
-                               .playerName = std::move(shown.name),
-                               .identity = *identity,
+                               .playerName = std::move(settings.playerName),
                                .dataDir = dataDir_,
                                .ops = &ops,
                                .transport = std::move(settings.transport),
@@ -57,6 +49,11 @@ void DesktopBridge::goOnline(OnlineSettings settings) {
 void DesktopBridge::finishSaving() {
   leaderboard_.finishSaving();
   if (online_) online_->finishSaving();
+}
+
+void DesktopBridge::saveAgain() {
+  leaderboard_.saveAgain();
+  if (online_) online_->saveAgain();
 }
 
 void DesktopBridge::showLeaderboards() {

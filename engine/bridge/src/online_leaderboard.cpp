@@ -18,17 +18,32 @@ class NoAnswer final : public LeaderboardTransport {
   void cancel() override {}
 };
 
+FileOps& opsOf(const OnlineLeaderboardOptions& options) {
+  return options.ops ? *options.ops : posixFileOps();
+}
+
+OnlineLeaderboardOptions withDefaults(OnlineLeaderboardOptions options) {
+  if (!options.sink) options.sink = [](std::string_view line) { writeStderrLine(line); };
+  if (!options.transport) options.transport = makeCurlTransport();
+  if (!options.transport) options.transport = std::make_unique<NoAnswer>();
+  options.serverUrl = serverBase(options.serverUrl);
+  return options;
+}
+
 }  // namespace
 
 OnlineLeaderboard::OnlineLeaderboard(OnlineLeaderboardOptions options)
-    : options_(std::move(options)),
-      outbox_(options_.ops ? *options_.ops : posixFileOps(), options_.dataDir) {
-  if (!options_.transport) options_.transport = makeCurlTransport();
-  if (!options_.transport) options_.transport = std::make_unique<NoAnswer>();
-  if (!options_.sink) options_.sink = [](std::string_view line) { writeStderrLine(line); };
-  options_.serverUrl = serverBase(options_.serverUrl);
+    : options_(withDefaults(std::move(options))),
+      player_(options_.dataDir,
+              {.ops = &opsOf(options_), .sink = options_.sink, .saved = [this] { wakeSender(); }}),
+      outbox_(opsOf(options_), options_.dataDir,
+              {.sink = options_.sink, .kept = [this] { wakeSender(); }}) {
+  if (player_.identity()) {
+    ShownName shown = shownPlayerName(options_.playerName, *player_.identity());
+    if (shown.problem) options_.sink(*shown.problem);
+    options_.playerName = std::move(shown.name);
+  }
   waiting_ = outbox_.pending().size();
-  keeper_ = std::thread([this] { keep(); });
   sender_ = std::thread([this] { run(); });
 }
 
@@ -39,19 +54,20 @@ OnlineLeaderboard::~OnlineLeaderboard() {
   }
   options_.transport->cancel();
   wake_.notify_all();
-  kept_.notify_all();
-  keeper_.join();  // after every run handed over is in the outbox
   sender_.join();
+  finishSaving();
 }
 
-void OnlineLeaderboard::submitRun(std::string replay) {
+void OnlineLeaderboard::wakeSender() {
   {
     std::lock_guard lock(mutex_);
-    incoming_.push_back(std::move(replay));
+    sendNow_ = true;  // a new run, or the id now on the disk, is worth a try at once
     retry_ = std::chrono::milliseconds(0);
   }
-  kept_.notify_all();
+  wake_.notify_all();
 }
+
+void OnlineLeaderboard::submitRun(std::string replay) { outbox_.add(replay); }
 
 void OnlineLeaderboard::refresh() {
   {
@@ -67,48 +83,36 @@ std::optional<OnlineBoard> OnlineLeaderboard::board() const {
 }
 
 std::size_t OnlineLeaderboard::waiting() const {
+  const std::size_t unsaved = outbox_.unsaved();
   std::lock_guard lock(mutex_);
-  return waiting_ + incoming_.size();
+  return waiting_ + unsaved;
 }
 
 bool OnlineLeaderboard::waitUntilIdle(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] {
-    return !busy_ && !sendNow_ && incoming_.empty() && keeping_ == 0 && !refreshAsked_ &&
-           waiting_ == 0;
-  });
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    // The outbox's writers are asked outside the sender's lock, which their news takes.
+    const bool allKept = outbox_.unsaved() == 0;
+    std::unique_lock lock(mutex_);
+    auto idle = [this] { return !busy_ && !sendNow_ && !refreshAsked_ && waiting_ == 0; };
+    if (allKept && idle()) return true;
+    if (Clock::now() >= deadline) return false;
+    idle_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(10)), idle);
+  }
 }
 
 void OnlineLeaderboard::finishSaving() {
-  std::unique_lock lock(mutex_);
-  kept_.wait(lock, [this] { return incoming_.empty() && keeping_ == 0; });
+  outbox_.finishSaving();
+  player_.finishSaving();
+}
+
+void OnlineLeaderboard::saveAgain() {
+  player_.saveAgain();
+  outbox_.saveAgain();
 }
 
 std::string OnlineLeaderboard::url(const std::string& path) const {
   return options_.serverUrl + path;
-}
-
-void OnlineLeaderboard::keep() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    kept_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
-    if (incoming_.empty()) return;  // stopping, and every run is kept
-    const std::string replay = std::move(incoming_.front());
-    incoming_.pop_front();
-    ++keeping_;
-    lock.unlock();
-    std::string problem;
-    const bool added = outbox_.add(replay, &problem);
-    if (!added) options_.sink("the outbox could not keep a run: " + problem);
-    lock.lock();
-    --keeping_;
-    if (added) {
-      ++waiting_;
-      sendNow_ = true;  // a new run is worth a try at once
-    }
-    wake_.notify_all();
-    kept_.notify_all();
-  }
 }
 
 void OnlineLeaderboard::run() {
@@ -118,7 +122,8 @@ void OnlineLeaderboard::run() {
     busy_ = false;
     idle_.notify_all();
     auto ready = [&] { return stopping_ || sendNow_ || refreshAsked_; };
-    if (waiting_ > 0) {
+    // While the id is not on the disk, only its save (or a new run) wakes the sender.
+    if (waiting_ > 0 && canSend()) {
       wake_.wait_until(lock, nextTry, ready);
     } else {
       wake_.wait(lock, ready);
@@ -129,11 +134,12 @@ void OnlineLeaderboard::run() {
     const bool fetch = std::exchange(refreshAsked_, false);
     lock.unlock();
 
-    const bool emptied = sendPending();
+    const bool emptied = !canSend() || sendPending();
     if (fetch) fetchBoard();
+    const std::size_t waiting = outbox_.pending().size();
 
     lock.lock();
-    waiting_ = outbox_.pending().size();
+    waiting_ = waiting;
     if (emptied) {
       retry_ = std::chrono::milliseconds(0);
     } else {
@@ -144,32 +150,37 @@ void OnlineLeaderboard::run() {
 }
 
 bool OnlineLeaderboard::sendPending() {
+  const PlayerIdentity& identity = *player_.identity();
   for (const std::string& entry : outbox_.pending()) {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return false;
     }
     const auto replay = outbox_.read(entry);
-    if (!replay) {
-      outbox_.remove(entry);  // an empty or unreadable entry holds no run to send
-      continue;
-    }
+    if (!replay) continue;  // gone, or kept aside with its line
     const HttpReply reply = options_.transport->postJson(
-        url(std::string(kRunsPath)),
-        runRequestBody(options_.identity, options_.playerName, *replay));
-    if (worthRetrying(reply.status)) return false;
-    if (reply.status != 200) {
-      // Refused for good (the run does not verify, another player's run …): sending it again
-      // would be refused again.
-      options_.sink("the leaderboard refused a run: " + refusalReason(reply));
+        url(std::string(kRunsPath)), runRequestBody(identity, options_.playerName, *replay));
+    switch (runAnswer(reply.status)) {
+      case RunAnswer::kTryLater:
+        return false;
+      case RunAnswer::kAccepted:
+        outbox_.sent(entry);
+        break;
+      case RunAnswer::kRefused:
+        outbox_.refused(entry, refusalOf(reply));
+        break;
     }
-    outbox_.remove(entry);
   }
   return true;
 }
 
 void OnlineLeaderboard::fetchBoard() {
-  const std::string& you = options_.identity.id;
+  if (!player_.identity()) {
+    std::lock_guard lock(mutex_);
+    board_.reset();
+    return;
+  }
+  const std::string& you = player_.identity()->id;
   const HttpReply top = options_.transport->get(url(topPath(options_.leaderboardId)));
   // The neighbourhood only beside a top: a board without its top is not shown at all.
   const HttpReply around =

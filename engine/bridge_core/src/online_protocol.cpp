@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "ro/kept_files.h"
+#include "ro/utf8.h"
+
 namespace ro::bridge {
 
 namespace {
@@ -20,10 +23,14 @@ std::optional<std::vector<OnlineEntry>> entriesOf(const HttpReply& reply, std::s
         !e.value("total", nlohmann::json()).is_number_integer()) {
       return std::nullopt;
     }
+    // A "player" that is not a string is nobody: the server's answer may hold anything.
+    const auto player = e.find("player");
+    const bool isYou =
+        player != e.end() && player->is_string() && player->get<std::string>() == you;
     entries.push_back({.rank = e["rank"].get<std::int64_t>(),
                        .name = e["name"].get<std::string>(),
                        .total = e["total"].get<std::int64_t>(),
-                       .you = e.value("player", "") == you});
+                       .you = isYou});
   }
   return entries;
 }
@@ -86,11 +93,29 @@ std::string runRequestBody(const PlayerIdentity& identity, std::string_view name
   body["secret"] = identity.secret;
   body["name"] = name;
   body["replay"] = replay;
-  return body.dump();
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool worthRetrying(int status) {
   return status == 0 || status == 408 || status == 429 || status >= 500;
+}
+
+RunAnswer runAnswer(int status) {
+  if (worthRetrying(status)) return RunAnswer::kTryLater;
+  if (status >= 200 && status < 300) return RunAnswer::kAccepted;
+  return RunAnswer::kRefused;
+}
+
+std::optional<std::string> unsendableRun(std::string_view replay) {
+  if (replay.empty()) return "is empty";
+  if (replay.size() > kKeptFileMaxBytes) {
+    return "is " + std::to_string(replay.size()) + " bytes, more than the " +
+           std::to_string(kKeptFileMaxBytes) + " a replay may hold";
+  }
+  if (const auto bad = firstBadUtf8(replay)) {
+    return "is not UTF-8 text (byte " + std::to_string(*bad + 1) + ")";
+  }
+  return std::nullopt;
 }
 
 std::string refusalReason(const HttpReply& reply) {

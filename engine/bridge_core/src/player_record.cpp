@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ro/text_lines.h"
+
 namespace ro::bridge {
 
 namespace {
@@ -31,14 +33,12 @@ PlayerIdentity identityFrom(const IdentityBytes& random) {
 
 std::optional<PlayerIdentity> parsePlayerRecord(std::string_view text) {
   PlayerIdentity identity;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
+  // As an editor may save it again: CRLF, a byte-order mark, blanks after a value.
+  forEachLine(text, [&](int, std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.starts_with("id=")) identity.id = line.substr(3);
     if (line.starts_with("secret=")) identity.secret = line.substr(7);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  });
   if (!isLowerHex(identity.id, 32) || !isLowerHex(identity.secret, 64)) return std::nullopt;
   return identity;
 }

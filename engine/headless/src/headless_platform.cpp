@@ -13,8 +13,9 @@ std::unique_ptr<FileStore> makeFileStore(const HeadlessOptions& options) {
 std::unique_ptr<DataFolderShelf> makeShelf(const HeadlessOptions& options) {
   if (options.files != nullptr || options.scratchStore) return nullptr;
   return std::make_unique<DataFolderShelf>(
-      options.dataDir,
-      DataFolderShelfOptions{.synchronous = options.store.synchronous, .ops = options.store.ops});
+      options.dataDir, DataFolderShelfOptions{.synchronous = options.store.synchronous,
+                                              .ops = options.store.ops,
+                                              .sink = options.store.sink});
 }
 
 FileShelf* shelfOf(const HeadlessOptions& options, DataFolderShelf* own) {
@@ -48,6 +49,11 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
 HeadlessPlatform::~HeadlessPlatform() {
   // Scenes may still reach the services while they are torn down; drop them first.
   engine_.reset();
+}
+
+void HeadlessPlatform::saveAgain() {
+  if (file_) file_->saveAgain();
+  if (shelf_) shelf_->saveAgain();
 }
 
 std::optional<std::string> HeadlessPlatform::screenshot(const std::filesystem::path& file) {

@@ -1,76 +1,33 @@
 #include "ro/data_folder_shelf.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "ro/durable_file.h"
+#include "ro/kept_folder.h"
 #include "ro/progress_format.h"
 #include "ro/stderr_line.h"
 
 namespace ro {
 
-// Saves the newest bytes handed over for each name, one name at a time; bytes not yet started
-// when newer ones arrive for the same name are dropped.
-class DataFolderShelf::Writer {
- public:
-  explicit Writer(DataFolderShelf& shelf) : shelf_(shelf), thread_([this] { run(); }) {}
-  ~Writer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  void submit(std::string name, std::string bytes) {
-    {
-      std::lock_guard lock(mutex_);
-      pending_[std::move(name)] = std::move(bytes);
-    }
-    wake_.notify_one();
-  }
-
-  void waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
-  }
-
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return !pending_.empty() || stopping_; });
-      if (pending_.empty()) return;  // stopping, and everything is saved
-      auto node = pending_.extract(pending_.begin());
-      busy_ = true;
-      lock.unlock();
-      shelf_.save(node.key(), node.mapped());
-      lock.lock();
-      busy_ = false;
-      if (pending_.empty()) idle_.notify_all();
-    }
-  }
-
-  DataFolderShelf& shelf_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::map<std::string, std::string> pending_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread thread_;  // last, so it starts once everything above exists
-};
-
 DataFolderShelf::DataFolderShelf(std::filesystem::path dataDir, DataFolderShelfOptions options)
     : dir_(std::move(dataDir)),
       ops_(options.ops != nullptr ? *options.ops : posixFileOps()),
-      sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)) {
-  if (!options.synchronous) writer_ = std::make_unique<Writer>(*this);
+      sink_(options.sink ? std::move(options.sink) : MessageSink(writeStderrLine)),
+      saverOptions_{.synchronous = options.synchronous,
+                    .ops = &ops_,
+                    .retry = options.retry,
+                    .finishWait = options.finishWait} {
+  for (const std::string_view folder : options.folders) {
+    if (!prepareKeptFolder(ops_, dir_, folder, sink_)) unusableFolders_.emplace(folder);
+  }
 }
 
-DataFolderShelf::~DataFolderShelf() { writer_.reset(); }
+DataFolderShelf::~DataFolderShelf() { finishSaving(); }
+
+bool DataFolderShelf::inUnusableFolder(std::string_view name) const {
+  for (const std::string& folder : unusableFolders_) {
+    if (name.starts_with(folder + "/")) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> DataFolderShelf::read(std::string_view name, std::size_t maxBytes) {
   if (const auto it = written_.find(name); it != written_.end()) {
@@ -78,10 +35,35 @@ std::optional<std::string> DataFolderShelf::read(std::string_view name, std::siz
     return it->second;
   }
   if (!isShelfName(name)) return std::nullopt;
-  // Without blocking, and refused unread when it is not a file or too long to be ours.
-  FileReadResult file = readWholeFile(ops_, dir_ / name, maxBytes);
-  if (file.outcome != ReadOutcome::kRead) return std::nullopt;
-  return std::move(file.bytes);
+  // Without blocking or following a link, and refused unread when it is not a file or too long
+  // to be ours.
+  FileReadResult file = readWholeFile(ops_, dir_ / name, maxBytes, Links::kRefuse);
+  switch (file.outcome) {
+    case ReadOutcome::kRead:
+      return std::move(file.bytes);
+    case ReadOutcome::kAbsent:
+      return std::nullopt;
+    case ReadOutcome::kUnreadable:
+      keepAside(std::string(name), "could not be read (" + file.problem + ")");
+      return std::nullopt;
+    case ReadOutcome::kNotAFile:
+    case ReadOutcome::kTooLarge:
+      keepAside(std::string(name), file.problem);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void DataFolderShelf::setAside(std::string_view name, std::string_view problem) {
+  if (!isShelfName(name) || written_.contains(name)) return;
+  keepAside(std::string(name), problem);
+}
+
+void DataFolderShelf::keepAside(const std::string& name, std::string_view problem) {
+  const KeptAside kept = keepFileAside(ops_, dir_ / name);
+  sink_((dir_ / name).string() + " " + std::string(problem) + "; " +
+        (kept.ok() ? "it is kept as " + kept.path
+                   : "it could not be kept aside (" + kept.problem + ") and will be replaced"));
 }
 
 void DataFolderShelf::write(std::string_view name, std::string_view bytes) {
@@ -92,33 +74,51 @@ void DataFolderShelf::write(std::string_view name, std::string_view bytes) {
   }
   std::string& kept = written_[std::string(name)];
   kept.assign(bytes);
-  if (writer_) {
-    writer_->submit(std::string(name), kept);
-  } else {
-    save(std::string(name), kept);
+  if (finished_ || inUnusableFolder(name)) return;
+  if (saverOptions_.synchronous) {
+    for (auto& [other, saver] : savers_) saver->retryIfDue();
   }
+  if (const auto it = savers_.find(name); it != savers_.end()) {
+    it->second->save(kept);
+    return;
+  }
+  // Told from a background writer: it copies what it needs.
+  auto report = [sink = sink_, dir = dir_.string(),
+                 file = std::string(name)](const DurableWriteResult& result) {
+    if (result.replaced) {
+      sink(file + " was saved in " + dir +
+           ", but a power loss now could undo it: " + result.problem);
+    } else {
+      sink(file + " could not be saved in " + dir + ": " + result.problem +
+           "; play goes on, and the save is tried again");
+    }
+  };
+  savers_.emplace(std::string(name), std::make_unique<FileSaver>(dir_ / name, kept, false,
+                                                                 std::move(report), saverOptions_));
 }
 
 void DataFolderShelf::waitIdle() {
-  if (writer_) writer_->waitIdle();
+  for (auto& [name, saver] : savers_) saver->waitIdle();
 }
 
-void DataFolderShelf::save(const std::string& name, const std::string& bytes) {
-  const std::filesystem::path file = dir_ / name;
-  // A save killed half-way leaves its temporary file; the first save of a name sweeps them.
-  if (cleaned_.insert(name).second) removeStaleTempFiles(ops_, file);
-  const DurableWriteResult result = writeFileDurably(ops_, file, bytes);
-  if (result.ok()) {
-    failing_.erase(name);
-    return;
+void DataFolderShelf::saveAgain() {
+  for (auto& [name, saver] : savers_) saver->saveAgain();
+}
+
+void DataFolderShelf::finishSaving() {
+  if (finished_) return;
+  finished_ = true;
+  for (auto& [name, saver] : savers_) {
+    if (const std::optional<UnsavedContent> unsaved = saver->finish()) {
+      sink_(name + " could not be saved in " + dir_.string() + " before the end (" +
+            unsaved->problem + "); what it was to hold is lost");
+    }
   }
-  if (!failing_.insert(name).second) return;  // already told during this streak of failures
-  if (result.replaced) {
-    sink_(name + " was saved in " + dir_.string() +
-          ", but a power loss now could undo it: " + result.problem);
-  } else {
-    sink_(name + " could not be saved in " + dir_.string() + ": " + result.problem +
-          "; play goes on");
+  for (const auto& [name, bytes] : written_) {
+    if (inUnusableFolder(name)) {
+      sink_(name + " could not be saved in " + dir_.string() +
+            " (its folder cannot be used); what it was to hold is lost");
+    }
   }
 }
 

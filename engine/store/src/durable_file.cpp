@@ -54,8 +54,8 @@ bool mayBeInFlight(std::string_view rest) {
 }  // namespace
 
 DurableWriteResult writeFileDurably(FileOps& ops, const std::filesystem::path& file,
-                                    std::string_view bytes) {
-  const SaveResult saved = saveDurably(ops, folderOf(file), file.filename().string(), bytes);
+                                    std::string_view bytes, mode_t mode) {
+  const SaveResult saved = saveDurably(ops, folderOf(file), file.filename().string(), bytes, mode);
   DurableWriteResult result;
   result.replaced = saved.replaced();
   if (!saved.ok()) {
@@ -65,8 +65,8 @@ DurableWriteResult writeFileDurably(FileOps& ops, const std::filesystem::path& f
   return result;
 }
 
-FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file,
-                             std::size_t maxBytes) {
+FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file, std::size_t maxBytes,
+                             Links links) {
   FileReadResult result;
   auto fail = [&](ReadOutcome outcome, std::string problem) {
     result.bytes.clear();
@@ -75,8 +75,12 @@ FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file,
     return result;
   };
   // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for ever.
-  const int fd = ops.open(file.string(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+  const int noFollow = links == Links::kRefuse ? O_NOFOLLOW : 0;
+  const int fd = ops.open(file.string(), O_RDONLY | O_NONBLOCK | O_NOCTTY | noFollow, 0);
   if (fd < 0) {
+    if (errno == ELOOP && links == Links::kRefuse) {
+      return fail(ReadOutcome::kNotAFile, "is a symbolic link, not a file");
+    }
     if (errno == ENOENT || errno == ENOTDIR) {
       result.outcome = ReadOutcome::kAbsent;
       return result;
@@ -153,28 +157,57 @@ KeptAside keepFileAside(FileOps& ops, const std::filesystem::path& file) {
       return kept;
     }
     ops.close(fd);
-    if (ops.rename(joinPath(dir, fileName), kept.path) < 0) {
-      kept.problem = errorText(errno);
-      ops.unlink(kept.path);
+    const std::string from = joinPath(dir, fileName);
+    if (ops.rename(from, kept.path) == 0) return kept;
+    int error = errno;
+    ops.unlink(kept.path);
+    // A folder moves only onto a folder: its placeholder is an empty one, which the rename
+    // replaces (should the rename still fail, the empty folder stays; nothing is lost).
+    if (error == ENOTDIR || error == EISDIR) {
+      if (ops.mkdir(kept.path, 0755) < 0) {
+        if (errno == EEXIST) continue;
+        error = errno;
+      } else if (ops.rename(from, kept.path) == 0) {
+        return kept;
+      } else {
+        error = errno;
+      }
     }
+    kept.problem = errorText(error);
     return kept;
   }
   kept.problem = errorText(EEXIST);
   return kept;
 }
 
-void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file) {
-  const std::string dir = folderOf(file);
+namespace {
+
+// `fileName` empty: the temporary files of every file of the folder.
+void removeStaleTemps(FileOps& ops, const std::string& dir, const std::string& fileName) {
   std::vector<std::string> names;
   if (ops.listDir(dir, names) < 0) return;
-  const std::string prefix = tempFilePrefix(file.filename().string());
+  const std::string mark = tempFilePrefix("");
   for (const std::string& name : names) {
-    if (!name.starts_with(prefix)) continue;
+    const std::size_t at = fileName.empty() ? name.rfind(mark) : fileName.size();
+    if (at == std::string::npos || at == 0 || !name.starts_with(fileName) ||
+        std::string_view(name).substr(at, mark.size()) != mark) {
+      continue;
+    }
     // Removing a live save's file made its rename fail with "No such file or directory".
-    if (!mayBeInFlight(std::string_view(name).substr(prefix.size()))) {
+    if (!mayBeInFlight(std::string_view(name).substr(at + mark.size()))) {
       ops.unlink(joinPath(dir, name));
     }
   }
+}
+
+}  // namespace
+
+void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file) {
+  removeStaleTemps(ops, folderOf(file), file.filename().string());
+}
+
+void removeStaleTempFilesIn(FileOps& ops, const std::filesystem::path& folder) {
+  removeStaleTemps(ops, folder.string(), "");
 }
 
 }  // namespace ro

@@ -41,13 +41,13 @@ std::atomic<unsigned> sequence{0};
 // O_EXCL makes the name ours alone; a clash (a leftover of this pid from an earlier life) just
 // moves on to the next number.
 SaveResult createTemp(FileOps& ops, const std::string& dir, const std::string& fileName,
-                      TempFile& temp) {
+                      mode_t mode, TempFile& temp) {
   const std::string prefix =
       joinPath(dir, tempFilePrefix(fileName)) + std::to_string(::getpid()) + "-";
   bool createdFolder = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp.path = prefix + std::to_string(++sequence);
-    temp.fd = ops.open(temp.path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    temp.fd = ops.open(temp.path, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (temp.fd >= 0) return {};
     if (errno == EEXIST) continue;
     if (errno == ENOENT && !createdFolder) {
@@ -102,9 +102,11 @@ std::string tempFilePrefix(std::string_view fileName) { return std::string(fileN
 bool madeTempNumber(unsigned number) { return number >= 1 && number <= sequence.load(); }
 
 SaveResult saveDurably(FileOps& ops, const std::string& dir, const std::string& fileName,
-                       std::string_view text) {
+                       std::string_view text, mode_t mode) {
   TempFile temp;
-  if (SaveResult created = createTemp(ops, dir, fileName, temp); !created.ok()) return created;
+  if (SaveResult created = createTemp(ops, dir, fileName, mode, temp); !created.ok()) {
+    return created;
+  }
 
   auto discard = [&](SaveStep step, int error, bool open) {
     if (open) ops.close(temp.fd);

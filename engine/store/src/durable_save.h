@@ -3,6 +3,8 @@
 // then the folder synced.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -38,8 +40,9 @@ std::string tempFilePrefix(std::string_view fileName);
 bool madeTempNumber(unsigned number);
 
 // Creates the folder (and its parents) when it is missing. Leaves no temporary file behind on
-// any failure.
+// any failure. The file is made with `mode` from the start, so a secret is never readable by
+// others, not even for a moment.
 SaveResult saveDurably(FileOps& ops, const std::string& dir, const std::string& fileName,
-                       std::string_view text);
+                       std::string_view text, mode_t mode = 0644);
 
 }  // namespace ro

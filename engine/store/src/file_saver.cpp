@@ -24,6 +24,8 @@ struct FileSaver::State {
         ops(options.ops != nullptr ? *options.ops : posixFileOps()),
         retry(options.retry),
         report(std::move(r)),
+        savedHook(options.saved),
+        mode(options.mode),
         wanted(std::move(content)),
         saved(held),
         attemptNow(!held),
@@ -35,8 +37,10 @@ struct FileSaver::State {
   FileOps& ops;
   const RetryPolicy retry;
   const FailureReport report;
+  const std::function<void()> savedHook;
+  const mode_t mode;
 
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::condition_variable wake;  // something for the writer to do
   std::condition_variable idle;  // an attempt ended
   std::string wanted;
@@ -104,6 +108,23 @@ void FileSaver::leaveFileAlone(std::string reason) {
   state_->leftAlone = std::move(reason);
 }
 
+void FileSaver::saveAgain() {
+  if (finished_) return;
+  State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.onDisk.reset();
+    s.saved = false;
+    s.attemptNow = true;
+  }
+  if (!synchronous_) s.wake.notify_one();
+}
+
+bool FileSaver::saved() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->saved;
+}
+
 void FileSaver::waitIdle() {
   if (synchronous_) return;
   State& s = *state_;
@@ -163,13 +184,14 @@ void FileSaver::attempt(State& s, std::unique_lock<std::mutex>& lock) {
   s.attemptNow = false;
   s.busy = true;
   lock.unlock();
-  const DurableWriteResult result = writeFileDurably(s.ops, s.file, content);
+  const DurableWriteResult result = writeFileDurably(s.ops, s.file, content, s.mode);
   lock.lock();
   s.busy = false;
   if (s.abandoned) return;
   if (result.replaced) {
     s.onDisk = content;
-    s.saved = s.wanted == content;
+    // Unless saveAgain() came in the meantime: the file may have gone after this save.
+    s.saved = s.wanted == content && !s.attemptNow;
   }
   if (result.ok()) {
     s.failing = false;
@@ -185,6 +207,12 @@ void FileSaver::attempt(State& s, std::unique_lock<std::mutex>& lock) {
     }
   }
   s.idle.notify_all();
+  if (result.ok() && s.savedHook) {
+    // Unlocked: the owner may ask the saver, or another one, what it holds.
+    lock.unlock();
+    s.savedHook();
+    lock.lock();
+  }
 }
 
 void FileSaver::run(std::shared_ptr<State> state) {

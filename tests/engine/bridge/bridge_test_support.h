@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,16 @@ using ro::test::readFile;
 using ro::test::TempDir;
 using ro::test::writeFile;
 
+// Lines told, from any thread (the writers and the sender tell theirs); read them once the
+// test has waited for those.
 struct Messages {
   std::vector<std::string> lines;
+  std::mutex mutex;
   MessageSink sink() {
-    return [this](std::string_view line) { lines.emplace_back(line); };
+    return [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
   }
 };
 

@@ -243,8 +243,8 @@ TEST_F(LeaderboardTest, AnUnreadableFileThatCannotBeKeptAsideIsLeftAsItIs) {
 }
 
 // A folder or a named pipe in the file's place: never opened for reading (a pipe used to hold
-// the start for good), never replaced.
-TEST_F(LeaderboardTest, WhatIsNotAFileIsLeftAloneWithoutWaitingOnIt) {
+// the start for good), never replaced, but kept aside, so the scores are saved in its place.
+TEST_F(LeaderboardTest, WhatIsNotAFileIsKeptAsideWithoutWaitingOnIt) {
   for (const bool pipe : {true, false}) {
     TempDir place;
     const auto path = place / kLeaderboardFileName;
@@ -269,14 +269,16 @@ TEST_F(LeaderboardTest, WhatIsNotAFileIsLeftAloneWithoutWaitingOnIt) {
       ADD_FAILURE() << "the leaderboard waited on " << path;
     }
     opener.join();
-    ASSERT_EQ(messages.lines.size(), 2u) << path;
+    ASSERT_EQ(messages.lines.size(), 1u) << path;
     EXPECT_NE(messages.lines[0].find(pipe ? "named pipe" : "folder"), std::string::npos)
         << messages.lines[0];
-    EXPECT_NE(messages.lines[1].find("these scores are lost: orchard 9"), std::string::npos)
-        << messages.lines[1];
-    EXPECT_EQ(std::filesystem::symlink_status(path).type(),
+    EXPECT_NE(messages.lines[0].find("kept as " + path.string() + ".bad-1"), std::string::npos)
+        << messages.lines[0];
+    EXPECT_EQ(std::filesystem::symlink_status(place / "leaderboard.txt.bad-1").type(),
               pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
-    EXPECT_EQ(place.names(), std::vector<std::string>{"leaderboard.txt"});
+    EXPECT_NE(readFile(path).find("orchard\t9\t"), std::string::npos);
+    EXPECT_EQ(place.names(),
+              (std::vector<std::string>{"leaderboard.txt", "leaderboard.txt.bad-1"}));
   }
 }
 

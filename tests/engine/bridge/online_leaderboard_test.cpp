@@ -8,6 +8,7 @@
 
 #include "bridge_test_support.h"
 #include "ro/bridge/desktop_bridge.h"
+#include "ro/bridge/run_refusal.h"
 
 namespace ro::bridge {
 namespace {
@@ -66,28 +67,35 @@ class ScriptedServer final : public LeaderboardTransport {
 
 const PlayerIdentity kYou{std::string(32, '1'), std::string(64, '2')};
 
+// The client owns its transport; the test keeps talking to the same script.
+std::unique_ptr<LeaderboardTransport> talkingTo(std::shared_ptr<ScriptedServer> server) {
+  struct Shared final : LeaderboardTransport {
+    std::shared_ptr<ScriptedServer> server;
+    HttpReply get(const std::string& url) override { return server->get(url); }
+    HttpReply postJson(const std::string& url, const std::string& body) override {
+      return server->postJson(url, body);
+    }
+    void cancel() override {}
+  };
+  auto shared = std::make_unique<Shared>();
+  shared->server = std::move(server);
+  return shared;
+}
+
 class OnlineLeaderboardTest : public ::testing::Test {
  protected:
   std::unique_ptr<OnlineLeaderboard> connect(std::shared_ptr<ScriptedServer> server) {
-    // The client owns its transport; the test keeps talking to the same script.
-    struct Shared final : LeaderboardTransport {
-      std::shared_ptr<ScriptedServer> server;
-      HttpReply get(const std::string& url) override { return server->get(url); }
-      HttpReply postJson(const std::string& url, const std::string& body) override {
-        return server->postJson(url, body);
-      }
-      void cancel() override {}
-    };
-    auto shared = std::make_unique<Shared>();
-    shared->server = std::move(server);
+    // This player, as an earlier start kept it.
+    if (!std::filesystem::exists(dir_ / "player.txt")) {
+      testing::writeFile(dir_ / "player.txt", playerRecordText(kYou));
+    }
     return std::make_unique<OnlineLeaderboard>(
         OnlineLeaderboardOptions{.serverUrl = "http://127.0.0.1:1/",
                                  .leaderboardId = "orchard total",
                                  .playerName = "Robo",
-                                 .identity = kYou,
                                  .dataDir = dir_.path(),
                                  .ops = nullptr,
-                                 .transport = std::move(shared),
+                                 .transport = talkingTo(std::move(server)),
                                  .sink = messages_.sink(),
                                  .firstRetry = 20ms,
                                  .longestRetry = 80ms});
@@ -147,15 +155,48 @@ TEST_F(OnlineLeaderboardTest, WhatTheServerSendsIsTheRunAndTheIdentityAsTheApiSa
   EXPECT_EQ(body["replay"], "the replay");
 }
 
-TEST_F(OnlineLeaderboardTest, ARefusedRunLeavesTheOutboxWithOneLineAndNoSecret) {
-  server_->answerRunsWith(422, R"({"status":422,"reason":"the run is refused: no"})");
-  auto online = connect(server_);
-  online->submitRun("forged");
-  ASSERT_TRUE(online->waitUntilIdle(5s));
-  EXPECT_EQ(server_->replaysPosted().size(), 1u);  // not sent again
-  ASSERT_EQ(messages_.lines.size(), 1u);
-  EXPECT_EQ(messages_.lines[0], "the leaderboard refused a run: the run is refused: no");
-  EXPECT_EQ(messages_.lines[0].find(kYou.secret), std::string::npos);
+// A refusal is never the end of a run: a server without its files refused every genuine run,
+// and the game deleted them. Whatever the status, the run is kept aside with the reason.
+TEST_F(OnlineLeaderboardTest, ARefusedRunIsKeptAsideWithItsReasonInOneLineAndNoSecret) {
+  const struct {
+    int status;
+    std::string body;
+    RunRefusal kept;
+  } cases[] = {
+      {422, R"({"status":422,"reason":"the run is refused: no"})", {422, "the run is refused: no"}},
+      {409,
+       R"({"status":409,"reason":"first submitted by another player"})",
+       {409, "first submitted by another player"}},
+      {418, "<html>a status of its own</html>", {418, "status 418"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    TempDir dir;
+    Messages messages;
+    testing::writeFile(dir / "player.txt", playerRecordText(kYou));
+    auto server = std::make_shared<ScriptedServer>();
+    server->answerRunsWith(c.status, c.body);
+    {
+      OnlineLeaderboard online({.serverUrl = "http://127.0.0.1:1",
+                                .leaderboardId = "orchard total",
+                                .playerName = "Robo",
+                                .dataDir = dir.path(),
+                                .transport = talkingTo(server),
+                                .sink = messages.sink()});
+      online.submitRun("forged");
+      ASSERT_TRUE(online.waitUntilIdle(5s));
+    }
+    EXPECT_EQ(server->replaysPosted().size(), 1u);  // not sent again
+    const std::string entry = RunOutbox::entryName("forged");
+    EXPECT_FALSE(std::filesystem::exists(dir / "outbox" / entry));
+    EXPECT_EQ(testing::readFile(dir / "outbox/refused" / entry), "forged");
+    EXPECT_EQ(parseRefusal(testing::readFile(dir / refusalFileName(entry))), c.kept);
+    ASSERT_EQ(messages.lines.size(), 1u);
+    EXPECT_NE(messages.lines[0].find("the leaderboard refused a run"), std::string::npos);
+    EXPECT_NE(messages.lines[0].find((dir / "outbox/refused" / entry).string()), std::string::npos)
+        << messages.lines[0];
+    EXPECT_EQ(messages.lines[0].find(kYou.secret), std::string::npos);
+  }
 }
 
 TEST_F(OnlineLeaderboardTest, TheBoardComesWithTheTopAndTheNeighbourhoodOrNotAtAll) {
@@ -202,40 +243,54 @@ TEST_F(OnlineLeaderboardTest, TheGamesCallsReturnAndRunsAreKeptWhileAnExchangeHa
   EXPECT_EQ(server_->replaysPosted().size(), 2u);
 }
 
-TEST(PlayerIdentity, MadeOnceKeptAfterAndRemadeWhenDamaged) {
+TEST(PlayerFile, MadeOnceKeptAfterAndNeverReplacedWithoutAWord) {
   TempDir dir;
-  const auto first = loadOrCreateIdentity(posixFileOps(), dir.path());
-  ASSERT_TRUE(first);
+  Messages messages;
+  std::optional<PlayerIdentity> first;
+  {
+    PlayerFile made(dir.path(), {.sink = messages.sink(), .synchronous = true});
+    first = made.identity();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(made.onDisk());
+  }
   EXPECT_EQ(first->id.size(), 32u);
   EXPECT_EQ(first->secret.size(), 64u);
   EXPECT_EQ(std::filesystem::status(dir / "player.txt").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const auto again = loadOrCreateIdentity(posixFileOps(), dir.path());
-  EXPECT_EQ(again->id, first->id);
-  EXPECT_EQ(again->secret, first->secret);
+  EXPECT_EQ(PlayerFile(dir.path()).identity(), first);
+  EXPECT_TRUE(messages.lines.empty());
 
+  // The secret of the id it held is in the kept copy, and the line says how to get it back.
   testing::writeFile(dir / "player.txt", "id=nonsense\n");
-  const auto remade = loadOrCreateIdentity(posixFileOps(), dir.path());
-  ASSERT_TRUE(remade);
-  EXPECT_NE(remade->id, first->id);
+  PlayerFile remade(dir.path(), {.sink = messages.sink(), .synchronous = true});
+  ASSERT_TRUE(remade.identity());
+  EXPECT_NE(remade.identity()->id, first->id);
+  EXPECT_EQ(testing::readFile(dir / "player.txt.bad-1"), "id=nonsense\n");
+  ASSERT_EQ(messages.lines.size(), 1u);
+  EXPECT_NE(messages.lines[0].find("kept as " + (dir / "player.txt.bad-1").string()),
+            std::string::npos)
+      << messages.lines[0];
+  EXPECT_NE(messages.lines[0].find("move it back"), std::string::npos) << messages.lines[0];
+  EXPECT_NE(messages.lines[0].find(remade.identity()->id), std::string::npos) << messages.lines[0];
+  EXPECT_EQ(messages.lines[0].find(remade.identity()->secret), std::string::npos);
 }
 
 TEST(RunOutbox, EntriesAreNamedByTheirReplayAndHalfWrittenOnesAreCleared) {
   TempDir dir;
   std::filesystem::create_directory(dir / "outbox");  // a save of a process long gone
   testing::writeFile(dir / "outbox" / "0123456789abcdef.replay.tmp-999999999-3", "half");
-  RunOutbox outbox(posixFileOps(), dir.path());
+  RunOutbox outbox(posixFileOps(), dir.path(), {.synchronous = true});
   EXPECT_EQ(dir.names(), std::vector<std::string>{"outbox"});
   EXPECT_TRUE(outbox.pending().empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir / "outbox"));
 
-  ASSERT_TRUE(outbox.add("run a"));
-  ASSERT_TRUE(outbox.add("run a"));  // the same run once
-  ASSERT_TRUE(outbox.add("run b"));
+  outbox.add("run a");
+  outbox.add("run a");  // the same run once
+  outbox.add("run b");
   const auto pending = outbox.pending();
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(outbox.read(RunOutbox::entryName("run b")), "run b");
-  outbox.remove(pending[0]);
+  outbox.sent(pending[0]);
   EXPECT_EQ(outbox.pending().size(), 1u);
 }
 

@@ -213,6 +213,7 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
     std::vector<std::string> more;
     std::string after;
     std::uintmax_t size = 0;  // when set, the file is stretched to this size (sparse)
+    bool keptAside = false;   // not a window's place: kept aside with one line, as kept files are
   } cases[] = {
       {nullptr, {}, firstStart},
       {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n",
@@ -224,12 +225,18 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
       {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\n",
        {"--fullscreen"},
        "fullscreen=1\nheight=400\nwidth=640\nx=30\ny=40\n"},
-      {"x=1\nwidth=oops\n", {}, firstStart},
-      {"fullscreen=0\nheight=0\nwidth=640\nx=30\ny=40\n", {}, firstStart},
-      {"fullscreen=2\nheight=400\nwidth=640\nx=30\ny=40\n", {}, firstStart},
-      {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\nextra=1\n", {}, firstStart},
+      {"x=1\nwidth=oops\n", {}, firstStart, 0, true},
+      {"fullscreen=0\nheight=0\nwidth=640\nx=30\ny=40\n", {}, firstStart, 0, true},
+      {"fullscreen=2\nheight=400\nwidth=640\nx=30\ny=40\n", {}, firstStart, 0, true},
+      {"fullscreen=0\nheight=400\nwidth=640\nx=30\ny=40\nextra=1\n", {}, firstStart, 0, true},
       // A sparse file of 64 GiB: read whole it would exhaust the memory before it was refused.
-      {"", {}, firstStart, std::uintmax_t{64} << 30},
+      {"", {}, firstStart, std::uintmax_t{64} << 30, true},
+      // As an editor may save it again: the same place, so nothing is written.
+      {"\xEF\xBB\xBF"
+       "fullscreen=0\r\nheight=400\r\nwidth=640\r\nx=30\r\ny=40\r\n",
+       {},
+       "\xEF\xBB\xBF"
+       "fullscreen=0\r\nheight=400\r\nwidth=640\r\nx=30\r\ny=40\r\n"},
   };
   const auto file = scratch.path() / "data" / "window.txt";
   for (const auto& c : cases) {
@@ -245,7 +252,12 @@ TEST_F(CliTest, TheWindowKeepsItsPlaceInTheDataFolder) {
     const RunResult r = run(args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                    "RO_MAX_FRAMES=3", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    if (c.keptAside) {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+      EXPECT_NE(r.err.find("kept as " + file.string() + ".bad-1"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
     EXPECT_EQ(readFile(file), c.after);
   }
 }

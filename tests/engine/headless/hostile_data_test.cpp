@@ -269,20 +269,25 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& d) {
                       expectProgress(d, "GAMELEVEL=1\nLV2CLEAR=1\nSOUND=1\nTRY=1\n");
                     }},
+        // Then it was left as it was, and nothing was saved, session after session.
         HostileFile{"progress_that_is_a_named_pipe",
                     [](const fs::path& d) { ::mkfifo((d / "progress.txt").c_str(), 0644); },
-                    {"progress file {data}/progress.txt is a named pipe (FIFO), not a file; it is "
-                     "left as it is",
-                     "these changes are lost: GAMELEVEL=1, TRY=1"},
-                    [](const fs::path& d) { expectType(d / "progress.txt", fs::file_type::fifo); }},
+                    {"progress file {data}/progress.txt is a named pipe (FIFO), not a file; kept 0 "
+                     "values; the original is kept as {data}/progress.txt.bad-1"},
+                    [](const fs::path& d) {
+                      expectType(d / "progress.txt.bad-1", fs::file_type::fifo);
+                      expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+                    }},
         // It used to be announced as "will be replaced at the next save", then every save
-        // failed with "Is a directory".
-        HostileFile{
-            "progress_that_is_a_folder",
-            [](const fs::path& d) { fs::create_directory(d / "progress.txt"); },
-            {"progress file {data}/progress.txt is a folder, not a file; it is left as it is",
-             "these changes are lost: GAMELEVEL=1, TRY=1"},
-            [](const fs::path& d) { expectType(d / "progress.txt", fs::file_type::directory); }},
+        // failed with "Is a directory"; then it was left as it was, and nothing was saved.
+        HostileFile{"progress_that_is_a_folder",
+                    [](const fs::path& d) { fs::create_directory(d / "progress.txt"); },
+                    {"progress file {data}/progress.txt is a folder, not a file; kept 0 values; "
+                     "the original is kept as {data}/progress.txt.bad-1"},
+                    [](const fs::path& d) {
+                      expectType(d / "progress.txt.bad-1", fs::file_type::directory);
+                      expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
+                    }},
         // 200 MB of junk lines used to grow to 5.4 GB and end in bad_alloc.
         HostileFile{
             "progress_just_past_its_size_limit",
@@ -297,9 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         HostileFile{"leaderboard_that_is_a_named_pipe",
                     [](const fs::path& d) { ::mkfifo((d / "leaderboard.txt").c_str(), 0644); },
-                    {"leaderboard file {data}/leaderboard.txt is a named pipe (FIFO), not a file"},
+                    {"leaderboard file {data}/leaderboard.txt is a named pipe (FIFO), not a file; "
+                     "kept 0 scores; the original is kept as {data}/leaderboard.txt.bad-1"},
                     [](const fs::path& d) {
-                      expectType(d / "leaderboard.txt", fs::file_type::fifo);
+                      expectType(d / "leaderboard.txt.bad-1", fs::file_type::fifo);
                       expectProgress(d, "GAMELEVEL=1\nTRY=1\n");
                     }},
         // A million boards used to keep the window from opening for over six minutes.

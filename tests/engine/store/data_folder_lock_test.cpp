@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "store_test_support.h"
 
@@ -68,24 +69,54 @@ TEST(DataFolderLock, IsFreedWhenItsProcessIsKilled) {
   EXPECT_TRUE(DataFolderLock(dir.path()).held());
 }
 
-// Something planted in the lock file's place is not followed, waited on or written through; the
-// game is told why it has no lock and may go on.
-TEST(DataFolderLock, WhatIsPlantedInItsPlaceIsNeitherFollowedNorWaitedOn) {
-  testing::TempDir dir;
-  const fs::path lockFile = dir / kDataFolderLockName;
-  testing::writeFile(dir / "elsewhere", "not yours\n");
-  fs::create_symlink(dir / "elsewhere", lockFile);
-  DataFolderLock linked(dir.path());
-  EXPECT_FALSE(linked.held());
-  EXPECT_FALSE(linked.takenByAnother());
-  EXPECT_NE(linked.problem().find(lockFile.string()), std::string::npos) << linked.problem();
-  EXPECT_EQ(testing::readFile(dir / "elsewhere"), "not yours\n");
+// Something planted in the lock file's place is not followed, waited on or written through; it
+// used to turn the lock off, so a second game could start. It is kept aside, told, and the lock
+// made in its place.
+TEST(DataFolderLock, WhatIsPlantedInItsPlaceIsKeptAsideAndTheLockStillHolds) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    fs::file_type type;
+    const char* said;
+  } cases[] = {
+      {"link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "elsewhere", p); },
+       fs::file_type::symlink, "a symbolic link"},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo, "a named pipe"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory,
+       "a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const fs::path lockFile = dir / kDataFolderLockName;
+    testing::writeFile(dir / "elsewhere", "not yours\n");
+    c.plant(lockFile);
+    DataFolderLock lock(dir.path());  // returns at once
+    EXPECT_TRUE(lock.held()) << lock.problem();
+    EXPECT_TRUE(lock.stillHeld());
+    EXPECT_NE(lock.note().find(c.said), std::string::npos) << lock.note();
+    EXPECT_NE(lock.note().find(lockFile.string() + ".bad-1"), std::string::npos) << lock.note();
+    EXPECT_EQ(fs::symlink_status(dir / "data.lock.bad-1").type(), c.type);
+    EXPECT_EQ(fs::symlink_status(lockFile).type(), fs::file_type::regular);
+    EXPECT_EQ(testing::readFile(dir / "elsewhere"), "not yours\n");
+    EXPECT_TRUE(DataFolderLock(dir.path()).takenByAnother());
+  }
+}
 
-  fs::remove(lockFile);
-  ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
-  DataFolderLock piped(dir.path());  // returns at once
-  EXPECT_FALSE(piped.held());
-  EXPECT_NE(piped.problem().find("not a regular file"), std::string::npos) << piped.problem();
+// The folder removed (or its lock file) while the game holds it: the lock no longer holds.
+TEST(DataFolderLock, KnowsWhenItsFileIsNoLongerTheOneAtThePath) {
+  testing::TempDir dir;
+  const fs::path data = dir / "data";
+  fs::create_directory(data);
+  DataFolderLock lock(data);
+  ASSERT_TRUE(lock.stillHeld());
+  fs::remove_all(data);
+  EXPECT_FALSE(lock.stillHeld());
+  fs::create_directory(data);
+  DataFolderLock other(data);
+  EXPECT_TRUE(other.held()) << "nothing stops another game now: the guard must notice first";
+  EXPECT_FALSE(lock.stillHeld());
 }
 
 }  // namespace

@@ -99,15 +99,19 @@ TEST_F(DataFolderShelfTest, AFailingDiskIsToldOnceAndTheBytesStayReadable) {
   EXPECT_EQ(told.size(), 2u) << "a new streak of failures is told again";
 }
 
-TEST_F(DataFolderShelfTest, TheFirstSaveOfANameSweepsTheTemporaryFilesOfAKilledOne) {
+// They used to be swept only by the next save of their own name, so those of a name never saved
+// again stayed for good.
+TEST_F(DataFolderShelfTest, TheStartSweepsTheTemporaryFilesOfKilledSaves) {
   std::filesystem::create_directories(data / "replays");
   const std::string killed = ".tmp-" + std::to_string(test::deadProcessId()) + "-1";
+  const std::string live = ".tmp-" + std::to_string(::getppid()) + "-1";
   writeFile(data / ("replays/a.replay" + killed), "half a save");
   writeFile(data / ("replays/b.replay" + killed), "another file's");
+  writeFile(data / ("replays/c.replay" + live), "a save in flight in a running process");
   DataFolderShelf shelf(data.path(), options(true));
-  shelf.write("replays/a.replay", "whole\n");
   EXPECT_FALSE(std::filesystem::exists(data / ("replays/a.replay" + killed)));
-  EXPECT_TRUE(std::filesystem::exists(data / ("replays/b.replay" + killed)));
+  EXPECT_FALSE(std::filesystem::exists(data / ("replays/b.replay" + killed)));
+  EXPECT_TRUE(std::filesystem::exists(data / ("replays/c.replay" + live)));
 }
 
 // A named pipe in a replay's place would hold the game at the panel, waiting for a writer.

@@ -1,7 +1,8 @@
-// What may stand where the progress file should be and can be neither read nor moved aside: a
-// folder, a named pipe, a socket, an unreadable file that will not move. The store must not
-// hang on it, must never replace it, must say at once what will really happen (nothing is saved
-// this session), keep playing with the values in memory, and name at the end what is lost.
+// What may stand where the progress file should be and is no file the game could read: a
+// folder, a named pipe, a socket, a link; and an unreadable file that will not move. The store
+// must not hang on it, must never replace it: what is not a file is kept aside unread, like a
+// damaged file, and the game saves in its place; what can be neither read nor moved is left
+// exactly as it is, nothing is saved over it this session, and the end names what is lost.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ class UnusableEntryTest : public ::testing::TestWithParam<UnusableEntry> {
   InstrumentedFileOps ops;
 };
 
-TEST_P(UnusableEntryTest, IsLeftAloneWithNothingSavedAndTheEndNamesWhatIsLost) {
+TEST_P(UnusableEntryTest, IsKeptAsideUnreadWithOneLineAndTheGameSavesInItsPlace) {
   const UnusableEntry& c = GetParam();
   c.make(file());
   auto store = openWithoutHanging();
@@ -86,38 +87,45 @@ TEST_P(UnusableEntryTest, IsLeftAloneWithNothingSavedAndTheEndNamesWhatIsLost) {
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_THAT(log.lines()[0], HasSubstr(file().string()));
   EXPECT_THAT(log.lines()[0], HasSubstr(c.said));
-  EXPECT_THAT(log.lines()[0], HasSubstr("left as it is, and nothing is saved this session"));
+  EXPECT_THAT(log.lines()[0], HasSubstr("the original is kept as " + file().string() + ".bad-1"));
+  EXPECT_EQ(fs::symlink_status(dir / "progress.txt.bad-1").type(), c.type);
 
-  ops.resetCounts();
   store->setInt("LV1CLEAR", 1);
   store->flush();
-  store->setInt("TRY", 2);
-  store->flush();
-  // No save is tried, so no failure is told for each of them.
-  EXPECT_EQ(ops.count(FileCall::kOpen), 0);
-  EXPECT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(store->getInt("LV1CLEAR"), 1);
-
   store.reset();
-  ASSERT_EQ(log.lines().size(), 2u);
-  EXPECT_THAT(log.lines()[1], HasSubstr("before the end (" + file().string() + " " + c.said));
-  EXPECT_THAT(log.lines()[1], HasSubstr("these changes are lost: LV1CLEAR=1, TRY=2"));
-  EXPECT_EQ(fs::symlink_status(file()).type(), c.type);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"progress.txt"});
+  EXPECT_EQ(testing::readFile(file()), "LV1CLEAR=1\n");
+  EXPECT_EQ(log.lines().size(), 1u) << log.lines().back();
+  std::vector<std::string> names = dir.names();
+  std::erase(names, "elsewhere.txt");  // what the link pointed at, untouched
+  EXPECT_EQ(names, (std::vector<std::string>{"progress.txt", "progress.txt.bad-1"}));
+  if (fs::exists(dir / "elsewhere.txt")) {
+    EXPECT_EQ(testing::readFile(dir / "elsewhere.txt"), "LV9CLEAR=1\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, UnusableEntryTest,
     ::testing::Values(
         // It used to be announced as "will be replaced at the next save", and every save then
-        // failed with "Is a directory".
-        UnusableEntry{"folder", [](const fs::path& p) { fs::create_directory(p); },
+        // failed with "Is a directory"; then it was left alone, and nothing was saved for good.
+        UnusableEntry{"folder",
+                      [](const fs::path& p) {
+                        fs::create_directory(p);
+                        testing::writeFile(p / "inside", "kept with it");
+                      },
                       fs::file_type::directory, "is a folder, not a file"},
         // It used to block the start in open() for good.
         UnusableEntry{"namedPipe",
                       [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
                       fs::file_type::fifo, "is a named pipe (FIFO), not a file"},
-        UnusableEntry{"socket", makeSocket, fs::file_type::socket, "is not a regular file"}),
+        UnusableEntry{"socket", makeSocket, fs::file_type::socket, "is not a regular file"},
+        // Read through, it showed whatever it pointed at; saved over, the link was gone.
+        UnusableEntry{"symbolicLink",
+                      [](const fs::path& p) {
+                        testing::writeFile(p.parent_path() / "elsewhere.txt", "LV9CLEAR=1\n");
+                        fs::create_symlink(p.parent_path() / "elsewhere.txt", p);
+                      },
+                      fs::file_type::symlink, "is a symbolic link, not a file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that cannot be read is kept aside unread; when even that fails, replacing it could

@@ -13,10 +13,16 @@ namespace ro {
 class FileShelf {
  public:
   virtual ~FileShelf() = default;
-  // The file's bytes; nothing when it is absent, cannot be read or holds more than maxBytes.
+  // The file's bytes; nothing when it is absent, cannot be read or holds more than maxBytes. A
+  // shelf that keeps files on a disk keeps such a file aside (with one line) rather than let the
+  // next write replace it.
   virtual std::optional<std::string> read(std::string_view name, std::size_t maxBytes) = 0;
   // Replaces the file's bytes. A shelf that cannot keep them says so; play goes on.
   virtual void write(std::string_view name, std::string_view bytes) = 0;
+  // What read() gave cannot be used (`problem`: "is not a replay of this game"): it is kept
+  // aside under a new name, with one line, before the caller writes in its place. Shelves that
+  // keep nothing for long have nothing to keep it from.
+  virtual void setAside(std::string_view /*name*/, std::string_view /*problem*/) {}
 };
 
 // Segments of ASCII letters, digits, '.', '-' and '_' joined by single '/', none empty or

@@ -3,6 +3,8 @@
 // leaves the old or the new bytes and no temporary file survives a failure.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,15 +25,15 @@ struct DurableWriteResult {
   bool ok() const { return problem.empty(); }
 };
 
-// Creates the folder when it is missing.
+// Creates the folder when it is missing. The file gets `mode` from its first byte on.
 DurableWriteResult writeFileDurably(FileOps& ops, const std::filesystem::path& file,
-                                    std::string_view bytes);
+                                    std::string_view bytes, mode_t mode = 0644);
 
 enum class ReadOutcome {
   kRead,
   kAbsent,      // no such file: reads as empty
   kUnreadable,  // it exists but reading failed (permissions, I/O error)
-  kNotAFile,    // a folder, a named pipe, a socket or a device: never opened for reading
+  kNotAFile,    // a folder, a named pipe, a socket, a device (or a link, when refused): unread
   kTooLarge,    // more bytes than the reader allows: not read at all
 };
 
@@ -44,11 +46,17 @@ struct FileReadResult {
   bool ok() const { return problem.empty(); }
 };
 
+// Whether a symbolic link in the file's place is read through. A file the player names (the
+// settings, a replay to watch) may be a link; a file the game keeps never is: a link there was
+// planted, and reading through it could show a file the game has no business with.
+enum class Links { kFollow, kRefuse };
+
 // Never waits: the file is opened without blocking and anything but a regular file is refused
 // unread, so a named pipe in its place cannot hold the game. A file above `maxBytes` is refused
 // before it is read, so a huge one cannot exhaust the memory.
 FileReadResult readWholeFile(FileOps& ops, const std::filesystem::path& file,
-                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                             Links links = Links::kFollow);
 
 struct KeptAside {
   std::string path;     // where the file now is, "<file>.bad-<n>"
@@ -56,13 +64,16 @@ struct KeptAside {
   bool ok() const { return problem.empty(); }
 };
 
-// Moves a damaged or unreadable file out of the way under the next free "<file>.bad-<n>" (a
-// number above every kept file already there, so none is ever replaced), without reading it.
+// Moves a damaged or unreadable file (or whatever else stands in its place: a folder, a pipe, a
+// link) out of the way under the next free "<file>.bad-<n>" (a number above every kept file
+// already there, so none is ever replaced), without reading it.
 KeptAside keepFileAside(FileOps& ops, const std::filesystem::path& file);
 
 // Temporary files that a killed save of `file` left behind; call before the first save. A
 // temporary file of a process that is still running (another game saving into the same
 // folder, another store of this process) is left to it.
 void removeStaleTempFiles(FileOps& ops, const std::filesystem::path& file);
+// The same for every file of the folder, for a folder of many kept files.
+void removeStaleTempFilesIn(FileOps& ops, const std::filesystem::path& folder);
 
 }  // namespace ro

@@ -5,6 +5,8 @@
 // the saver tells it when a streak of failures begins, and what was still unsaved at the end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,11 @@ struct FileSaverOptions {
   // How long finish() waits for a save in flight, so a disk that stops answering cannot hold
   // the game's end for ever.
   std::chrono::milliseconds finishWait{3000};
+  // The file's permissions, from its first byte on (0600 for a secret).
+  mode_t mode = 0644;
+  // Told each time a save goes through (from the background writer, when there is one), for an
+  // owner that must wait until its file is on the disk.
+  std::function<void()> saved = {};
 };
 
 // What finish() could not get onto the disk.
@@ -67,6 +74,12 @@ class FileSaver {
   // What is at the path must never be replaced (a folder, a file that could not be read nor
   // kept aside): no save is made from now on, and finish() tells `reason`.
   void leaveFileAlone(std::string reason);
+  // The file is gone from the disk (its folder was removed and made again): the newest content
+  // is saved anew, on the writer, or in synchronous mode at the next save() or retryIfDue().
+  // Never saves inside the call, so it may be called from another saver's writer.
+  void saveAgain();
+  // The file holds the newest content as far as the saver knows.
+  bool saved() const;
   // Returns once no save is in flight or due at once; a failed one waits for its retry.
   // Immediate in synchronous mode.
   void waitIdle();

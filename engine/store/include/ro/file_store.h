@@ -12,15 +12,16 @@
 
 #include "ro/file_ops.h"
 #include "ro/file_saver.h"
+#include "ro/kept_files.h"
 #include "ro/progress_format.h"
 #include "ro/services.h"
 
 namespace ro {
 
-inline constexpr std::string_view kProgressFileName = "progress.txt";
+inline constexpr std::string_view kProgressFileName = kProgressFile.name;
 // A full save is well under a kilobyte; a file past this size was not written by the game and is
 // kept aside unread, so that junk cannot exhaust the memory or slow every later save.
-inline constexpr std::size_t kProgressFileMaxBytes = 1 << 20;
+inline constexpr std::size_t kProgressFileMaxBytes = kProgressFile.maxBytes;
 
 // Receives one line per event worth telling the user (a damaged file, a failed save). In the
 // background mode it is called from the writer thread, so it must be safe to call from there.
@@ -63,6 +64,9 @@ class FileStore final : public KeyValueStore {
 
   // Blocks until every flush so far is saved or has failed. Immediate in synchronous mode.
   void waitIdle();
+  // The folder was removed and made again: the values are saved anew (on the writer, or at the
+  // next flush when synchronous). Safe from any thread.
+  void saveAgain() { saver_->saveAgain(); }
   // The end of the session: the last save is made (waiting a bounded time for one in flight)
   // and, if some change could still not be written, one line names what is lost. Later flushes
   // save nothing. Safe to call more than once.

@@ -1,7 +1,8 @@
-// Opening a small saved file (the progress, the leaderboard) the one careful way: leftovers of
-// killed saves are cleared, the file is read without ever blocking and only up to a size, and a
-// file that is damaged, unreadable or too large is kept aside under a new name rather than
-// overwritten. What can neither be used nor kept aside (a folder, a named pipe, an unreadable
+// Opening a kept file (ro/kept_files.h: the progress, the leaderboard, the player's record …)
+// the one careful way: leftovers of killed saves are cleared, the file is read without ever
+// blocking, without following a link and only up to a size, and whatever is damaged,
+// unreadable, too large or not a file at all (a folder, a named pipe, a link) is kept aside under
+// a new name rather than overwritten. What can neither be used nor kept aside (an unreadable
 // file that will not move) is left exactly as it is, and nothing is saved in its place.
 #pragma once
 

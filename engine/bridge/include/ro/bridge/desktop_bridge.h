@@ -62,8 +62,8 @@ class DesktopBridge final : public Bridge {
   // Online, it asks for the shared board, which the overlay shows once it came.
   void showLeaderboards() override;
 
-  // From then on runs go to the shared leaderboard too. Nothing when the URL is empty or no
-  // identity can be had (said on the sink).
+  // From then on runs go to the shared leaderboard too (kept in the outbox, and sent once the
+  // player's id is on the disk). Nothing when the URL is empty or not http (said on the sink).
   void goOnline(OnlineSettings settings);
   // A level's run as its replay, when it became the level's best: sent when online.
   void submitRun(std::string replay);
@@ -83,6 +83,8 @@ class DesktopBridge final : public Bridge {
   // The leaderboard's last save and the outbox's, before the process must end
   // (Leaderboard::finishSaving, OnlineLeaderboard::finishSaving).
   void finishSaving();
+  // The data folder was removed and made again: the bridge's files are saved anew.
+  void saveAgain();
 
  private:
   std::filesystem::path dataDir_;

@@ -15,14 +15,15 @@
 #include "ro/file_ops.h"
 #include "ro/file_saver.h"
 #include "ro/file_store.h"
+#include "ro/kept_files.h"
 
 namespace ro::bridge {
 
-inline constexpr std::string_view kLeaderboardFileName = "leaderboard.txt";
+inline constexpr std::string_view kLeaderboardFileName = kLeaderboardFile.name;
 inline constexpr std::size_t kLeaderboardSize = 10;
 // Ten totals of a board are a few hundred bytes; a file past this size was not written by the
 // game and is kept aside unread.
-inline constexpr std::size_t kLeaderboardFileMaxBytes = 1 << 20;
+inline constexpr std::size_t kLeaderboardFileMaxBytes = kLeaderboardFile.maxBytes;
 
 struct LeaderboardOptions {
   // Save inside submit() instead of on a background writer.
@@ -62,6 +63,8 @@ class Leaderboard {
   void finishSaving();
   // Blocks until no save is in flight. Immediate in synchronous mode.
   void waitIdle() { saver_->waitIdle(); }
+  // The folder was removed and made again: the boards are saved anew.
+  void saveAgain() { saver_->saveAgain(); }
 
   // The board of `id`, best first.
   std::vector<LeaderboardEntry> best(std::string_view id) const;

@@ -1,21 +1,20 @@
-// The shared leaderboard seen from the game: a thread of its own puts each run into the outbox
-// as it comes, another sends what the outbox holds, with a growing pause while the server
-// cannot be reached, and fetches the board (the top and this player's neighbourhood) when asked
-// for. Nothing here ever makes the game's thread wait for the network or the disk, and a run is
-// kept in the outbox whatever the network is doing.
+// The shared leaderboard seen from the game: each run goes into the outbox as it comes (on a
+// writer of its own), a thread sends what the outbox holds, with a growing pause while the
+// server cannot be reached, and fetches the board (the top and this player's neighbourhood)
+// when asked for. Nothing here ever makes the game's thread wait for the network or the disk,
+// a run is kept in the outbox whatever the network is doing, and a run goes out only under an
+// id that is on the disk (ro/bridge/player_identity.h).
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "ro/bridge/leaderboard_transport.h"
 #include "ro/bridge/online_board.h"
@@ -29,9 +28,8 @@ namespace ro::bridge {
 struct OnlineLeaderboardOptions {
   std::string serverUrl;  // "https://scores.example.org", without the /v1/
   std::string leaderboardId;
-  std::string playerName;
-  PlayerIdentity identity;
-  std::filesystem::path dataDir;
+  std::string playerName;  // the `player-name` setting; empty or unshowable: made from the id
+  std::filesystem::path dataDir;                    // holds "player.txt" and "outbox/"
   FileOps* ops = nullptr;                           // null: the real file system
   std::unique_ptr<LeaderboardTransport> transport;  // null: curl
   MessageSink sink = {};                            // empty: writeStderrLine
@@ -56,35 +54,39 @@ class OnlineLeaderboard {
 
   // For tests: true once the outbox is empty and nothing is asked.
   bool waitUntilIdle(std::chrono::milliseconds limit);
-  // Blocks until every run handed over is in the outbox, before the process must end.
+  // The outbox's and the player file's last saves, before the process must end; one line for
+  // what could still not be kept.
   void finishSaving();
+  // The data folder was removed and made again: the player file and the runs of this session
+  // are saved anew.
+  void saveAgain();
   std::size_t waiting() const;
+  // The name the board shows for this player.
+  const std::string& playerName() const { return options_.playerName; }
 
  private:
-  void keep();  // the outbox's writer
-  void run();   // the sender
+  void run();  // the sender
+  bool canSend() const { return player_.onDisk(); }
   // True when the outbox was emptied; false when the server could not take an entry now.
   bool sendPending();
   void fetchBoard();
   std::string url(const std::string& path) const;
+  void wakeSender();
 
   OnlineLeaderboardOptions options_;
-  RunOutbox outbox_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // the sender's
-  std::condition_variable kept_;  // the writer's, and finishSaving's
   std::condition_variable idle_;
-  std::deque<std::string> incoming_;
-  std::size_t keeping_ = 0;  // runs the writer has taken and not yet kept
   bool sendNow_ = false;
   bool refreshAsked_ = false;
   bool stopping_ = false;
   bool busy_ = false;
-  std::size_t waiting_ = 0;  // entries in the outbox
+  std::size_t waiting_ = 0;  // entries on the disk in the outbox
   std::optional<OnlineBoard> board_;
   std::chrono::milliseconds retry_{0};
-  std::thread keeper_;
-  std::thread sender_;  // last: the threads use everything above
+  PlayerFile player_;  // before the outbox and the sender, which ask it
+  RunOutbox outbox_;
+  std::thread sender_;  // last: the thread uses everything above
 };
 
 }  // namespace ro::bridge

@@ -30,15 +30,28 @@ std::string serverBase(std::string_view url);
 // `text` with everything but letters, digits and "-._~" percent-encoded, for a path segment.
 std::string urlEncoded(std::string_view text);
 
-// POST /v1/runs: the path, and its JSON body with the keys in the README's order.
+// POST /v1/runs: the path, and its JSON body with the keys in the README's order. Never throws:
+// a replay that is not UTF-8 text (unsendableRun) would go with its bad bytes replaced, so check
+// it first.
 inline constexpr std::string_view kRunsPath = "/v1/runs";
 std::string runRequestBody(const PlayerIdentity& identity, std::string_view name,
                            std::string_view replay);
 // True when the run must stay in the outbox and go again later (no answer, a timeout, too many
-// requests, the server's own trouble); every other answer is final: accepted, or refused for good.
+// requests, the server's own trouble: a 503 for a run it cannot verify now); every other answer
+// is final: accepted, or refused.
 bool worthRetrying(int status);
+// What the outbox does with a run after the server's answer. A refused run is never deleted:
+// it is kept aside with the reason (ro/bridge/run_refusal.h), where a later game or server can
+// take it again, whatever the status (409 for another player's play, 422, a status for a rules
+// version the server does not know …).
+enum class RunAnswer { kAccepted, kTryLater, kRefused };
+RunAnswer runAnswer(int status);
 // Why the server refused, for the one line about it.
 std::string refusalReason(const HttpReply& reply);
+// Why a run kept in the outbox cannot be sent at all (empty, larger than a replay may be, not
+// UTF-8 text, which no JSON body can carry); nothing when it can. It is not parsed: a replay of
+// another version of the game is the server's to judge.
+std::optional<std::string> unsendableRun(std::string_view replay);
 
 // The pause before the next try after one more failure: `first`, then twice the last, up to
 // `longest`.

@@ -9,20 +9,25 @@
 #include <string>
 #include <string_view>
 
+#include "ro/kept_files.h"
+
 namespace ro::bridge {
 
-inline constexpr std::string_view kPlayerFileName = "player.txt";
+inline constexpr std::string_view kPlayerFileName = kPlayerFile.name;
 
 struct PlayerIdentity {
   std::string id;      // 32 lowercase hex digits, public: the board names the player by it
   std::string secret;  // 64 lowercase hex digits
+  bool operator==(const PlayerIdentity&) const = default;
 };
 
 // The random bytes an identity is made of: 16 for the id, 32 for the secret.
 using IdentityBytes = std::array<unsigned char, 48>;
 PlayerIdentity identityFrom(const IdentityBytes& random);
 
-// "id=…\nsecret=…\n"; nothing when either is missing or not of its length and digits.
+// "id=…\nsecret=…\n"; nothing when either is missing or not of its length and digits. Read as
+// an editor may have saved it again: CRLF, a byte-order mark and blanks after a value read as
+// the same identity.
 std::optional<PlayerIdentity> parsePlayerRecord(std::string_view text);
 std::string playerRecordText(const PlayerIdentity& identity);
 

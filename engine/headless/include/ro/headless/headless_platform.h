@@ -75,6 +75,9 @@ class HeadlessPlatform {
   Trace& trace() { return trace_; }
   TracingStore& store() { return store_; }
 
+  // The data folder was removed and made again: its files are saved anew.
+  void saveAgain();
+
   // Draws the current frame through the camera onto an 800 × 480 canvas and saves it as a PNG.
   // Returns the problem, or nothing when the file was written.
   std::optional<std::string> screenshot(const std::filesystem::path& file);
