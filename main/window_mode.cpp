@@ -190,6 +190,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     if (frame == 1) sound.releasePreloads();  // the first picture has been presented
   };
   const sdl::LoopResult result = window.run(engine, app, loop);
+  // However the window was closed, a run whose outcome is settled keeps what it owes.
+  engine.stage().close();
   rememberWindow(files, dataFolder->path, window.placement(), placement);
   // Play goes on after a screenshot that could not be written; the status still tells it.
   return result.screenshotFailed ? 1 : 0;

@@ -84,6 +84,8 @@ class LevelLayer : public ro::Layer {
   // --- scoring, clear and game over (level_scoring.cpp) --------------------------------
   void showScore();
   void showScore2();
+  // The panel's store write: the run's score as the level's best when it is at least that.
+  void keepBestScore();
   void showTry();
   void checkClear(float dt);
   void initClear(float dt);
@@ -97,8 +99,14 @@ class LevelLayer : public ro::Layer {
   void burst(std::string_view framePattern, ro::Vec2 position);
 
   // --- the run's replay (level_replay.cpp) ---------------------------------------------
-  // At the run's first panel: kept as the level's last run, and as its best when it is.
-  void keepRunReplay();
+  // At the run's first panel (built in stage tick `panelTick`): kept as the level's last run,
+  // and as its best when it is.
+  void keepRunReplay(std::int64_t panelTick);
+  // A cleared run is all or nothing: left (the back key) or closed (the window, the script's
+  // end) between its clear and its panel, it still keeps its best score and its replay, as the
+  // panel would have. Before its clear it keeps nothing.
+  void keepClearedRun();
+  void onStageClosing() override { keepClearedRun(); }
 
   // --- effects (level_effects.cpp) -----------------------------------------------------
   void targetCenter();

@@ -38,10 +38,14 @@ void LevelLayer::showScore() { setLabelText(level_node::kScoreLabel, formatted("
 
 void LevelLayer::showScore2() {
   setLabelText(level_node::kPanelRunScoreLabel, formatted("%d", score));
+  keepBestScore();
+  setLabelText(level_node::kPanelBestScoreLabel, formatted("%d", bestScore));
+}
+
+void LevelLayer::keepBestScore() {
   // An equal score is written again; only a lower one leaves the stored best alone.
   if (score >= bestScore) saved.write(level.bestScoreKey, score);
   bestScore = saved.read(level.bestScoreKey);
-  setLabelText(level_node::kPanelBestScoreLabel, formatted("%d", bestScore));
 }
 
 void LevelLayer::showTry() {
@@ -136,7 +140,7 @@ void LevelLayer::initClear(float) {
   title->runAction(blinkForever(0.5));
   showScore2();
   playEffect("Sounds/item.wav");
-  keepRunReplay();
+  keepRunReplay(engine().stage().tickIndex());
 }
 
 void LevelLayer::initGameOver(float) {
@@ -146,7 +150,7 @@ void LevelLayer::initGameOver(float) {
   addPanelPiece(*this, engine(), "menu/start2.png", {470, 92}, level_node::kRetryButton,
                 ro::ButtonMark::DefaultButton);
   showScore2();
-  keepRunReplay();
+  keepRunReplay(engine().stage().tickIndex());
 }
 
 void LevelLayer::allert() {

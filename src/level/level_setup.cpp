@@ -197,6 +197,7 @@ void LevelLayer::initBall() {
 
 void LevelLayer::onKeyReleased(ro::Key key) {
   if (!ro::isBackKey(key)) return;
+  keepClearedRun();
   engine().stage().replaceScene(createLevelSelectScene(engine()), ro::TransitionKind::Fade, 1.0);
 }
 

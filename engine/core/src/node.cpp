@@ -291,7 +291,25 @@ void Node::stepUpdate(float dt) {
   (*fn)(dt);
 }
 
+std::optional<std::int64_t> Node::tickDue(std::string_view key) const {
+  for (const Timer& t : timers_) {
+    if (t.dead || t.repeat || t.key != key) continue;
+    // The ticks that will advance it: from the next one when this tick's timers have run.
+    const std::int64_t now = currentTick();
+    std::int64_t tick = std::max(timersSteppedIn_ >= now ? now + 1 : now, t.startTick + 1);
+    double elapsed = t.elapsed;
+    // As stepTimers sums them; bounded, whatever the delay.
+    for (int i = 0; i < 1 << 24; ++i, ++tick) {
+      elapsed += Stage::kTickSeconds;
+      if (elapsed + kTimerTolerance >= t.interval) return tick;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 void Node::stepTimers(double dt, std::int64_t tick) {
+  timersSteppedIn_ = tick;
   if (!running_ || timers_.empty()) return;
   steppingTimers_ = true;
   const std::size_t count = timers_.size();

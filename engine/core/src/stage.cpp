@@ -114,8 +114,20 @@ void Stage::queueKeyReleased(Key key) {
   if (!paused_) input_.push_back({InputEvent::Kind::KeyReleased, Touch{}, key});
 }
 
+void Stage::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!running_) return;
+  // The scene's tree may change under the calls: it is walked from a snapshot.
+  std::vector<NodePtr> nodes{running_};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (const NodePtr& child : nodes[i]->children()) nodes.push_back(child);
+  }
+  for (const NodePtr& node : nodes) node->onStageClosing();
+}
+
 void Stage::tick() {
-  if (paused_ || ended_) return;
+  if (paused_ || ended_ || closed_) return;
   ++tick_;
   if (feed_) takeFedInput();
   const double dt = zeroNextTick_ ? 0.0 : kTickSeconds;

@@ -63,6 +63,7 @@ int runScript(const Script& script, std::string_view scriptName, HeadlessPlatfor
         break;
       case Command::Kind::Screenshot:
         if (auto problem = platform.screenshot(c.name)) {
+          stage.close();
           trace.stream().flush();
           err << scriptName << ":" << c.line << ": " << *problem << "\n";
           return 1;
@@ -70,6 +71,8 @@ int runScript(const Script& script, std::string_view scriptName, HeadlessPlatfor
         break;
     }
   }
+  // The end of the script is the end of the game: a run it ends keeps what it owes.
+  stage.close();
   trace.stream().flush();
   return 0;
 }

@@ -1,6 +1,8 @@
 // Leaving a level while its clear or its game over is still on the way: the level fades out
 // still moving, but nothing it had pending reaches the player any more. A run the player left
-// is not a clear, shows no panel, plays no sound, saves nothing and puts up no banner.
+// is not a clear, shows no panel, plays no sound, saves nothing and puts up no banner. Once its
+// clear is checked and kept, though, the run is all or nothing: leaving then keeps its best
+// score and its replay too, as the panel would have, where the clear alone used to stay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ struct Case {
   int ticksBeforeBack;  // after the shot
   // What the level has done by the time the back key reaches it; the rest never comes.
   std::vector<std::string> before;
+  // What the level still keeps as the back key comes, before the level select's set-up.
+  std::vector<std::string> keptAtBack = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -72,15 +76,21 @@ TEST_P(LeavingALevel, LetsNothingPendingReachThePlayer) {
   EXPECT_FALSE(run.stage().transition().has_value());
   const std::vector<std::string> afterBack(run.rec().lines.begin() + static_cast<long>(atBack),
                                            run.rec().lines.end());
-  // Only the level select's own set-up writes: nothing of the level that was left.
-  EXPECT_EQ(levelOutside(afterBack),
-            (std::vector<std::string>{"set HIGH_SCORE 0", "set HIGH_SCORE2 0", "set NEW2 1",
-                                      "set L1TopTotal 0", "set TRY 0"}));
+  const bool clearedBeforeBack =
+      std::find(c.before.begin(), c.before.end(), "set LV1CLEAR 1") != c.before.end();
+  // Then only the level select's own set-up writes: nothing more of the level that was left.
+  std::vector<std::string> expected = c.keptAtBack;
+  for (const char* line : {"set HIGH_SCORE 0", "set HIGH_SCORE2 0", "set NEW2 1"}) {
+    expected.emplace_back(line);
+  }
+  expected.push_back(clearedBeforeBack ? "set L1TopTotal 1" : "set L1TopTotal 0");
+  expected.emplace_back("set TRY 0");
+  EXPECT_EQ(levelOutside(afterBack), expected);
   for (const char* panel : {"menu/gameover.png", "menu/gameclear.png", "menu/menu2.png"}) {
     EXPECT_TRUE(run.sprites(panel).empty()) << panel;
   }
-  const bool clearedBeforeBack =
-      std::find(c.before.begin(), c.before.end(), "set LV1CLEAR 1") != c.before.end();
+  // The run's replay, last and best, only once its clear was kept.
+  EXPECT_EQ(run.platform.files.files.size(), clearedBeforeBack ? 2u : 0u);
   EXPECT_EQ(run.storeValue("LV1CLEAR"), clearedBeforeBack ? 1 : 0);
   EXPECT_EQ(Inspect::cleared(run.layer()), clearedBeforeBack);
 }
@@ -101,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                            72,
                            {"sound Sounds/swish-5.wav", "sound Sounds/sfx_exp_various3.wav",
                             "sound Sounds/coin9.wav", "sound Sounds/applause.wav",
-                            "bridge showBanner", "set LV1CLEAR 1", "set TRY 0"}},
+                            "bridge showBanner", "set LV1CLEAR 1", "set TRY 0"},
+                           {"set NHIGH_SCORE 1"}},
                       Case{"BeforeTheGameOverPanel",
                            Ending::PipeHit,
                            30,

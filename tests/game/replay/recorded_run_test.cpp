@@ -4,6 +4,9 @@
 // its last and best runs as it should.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "levels/level_table.h"
@@ -118,6 +121,72 @@ TEST(RecordedRun, ALevelOpenedFromTheLevelSelectReplaysAsIfOpenedAtStartUp) {
   EXPECT_EQ(again.mismatch, std::nullopt);
   EXPECT_EQ(ticksBetween(again.trace, 1, replay.ticks),
             shifted(ticksBetween(played, setUp + 1, setUp + replay.ticks), setUp));
+}
+
+// The script cut short after its tick `last`: what a window closed then would have played.
+std::string cutAfter(const std::string& script, std::int64_t last) {
+  std::istringstream in(script);
+  std::string out;
+  std::int64_t at = 0;
+  for (std::string line; std::getline(in, line) && at < last;) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::int64_t ticks = 0;
+    if (command == "tick") {
+      ticks = 1;
+      words >> ticks;
+    } else if (command == "wait") {
+      double seconds = 0;
+      words >> seconds;
+      ticks = std::llround(seconds * 60);
+    } else if (command == "tap") {
+      ticks = 1;
+    }
+    if (at + ticks > last) {
+      out += "tick " + std::to_string(last - at) + "\n";
+      break;
+    }
+    out += line + "\n";
+    at += ticks;
+  }
+  return out;
+}
+
+// A cleared run is all or nothing. The game closed between the clear check and the panel (the
+// window shut, the script at its end) used to keep the clear alone: no best score, no replay,
+// nothing for the leaderboard. It keeps now what the panel would have, to the byte, in a replay
+// that plays back to that panel; closed before the clear check, it keeps nothing.
+TEST(RecordedRun, AClearClosedBeforeItsPanelKeepsWhatThePanelWouldHave) {
+  TempDir whole;
+  const Lines played = playScript(checkerScript(1), 1, whole.path());
+  const std::string kept = bestRun(whole, 1);
+  const Replay replay = parsed(kept);
+  std::int64_t clearTick = -1;
+  for (const std::string& line : played) {
+    if (line.ends_with(" set LV1CLEAR 1")) clearTick = std::stoll(line);
+  }
+  ASSERT_GT(clearTick, 0);
+  ASSERT_LT(clearTick + 30, replay.ticks);
+
+  TempDir closed;
+  const Lines cut = playScript(cutAfter(checkerScript(1), clearTick + 30), 1, closed.path());
+  EXPECT_EQ(bestRun(closed, 1), kept);
+  EXPECT_EQ(lastRun(closed, 1), kept);
+  const std::string score = std::to_string(replay.score);
+  EXPECT_NE(readFile(closed / "progress.txt").find("NHIGH_SCORE=" + score + "\n"),
+            std::string::npos);
+  // The same play up to the close, then the panel's store writes at the close's tick.
+  EXPECT_EQ(ticksBetween(cut, 0, clearTick + 29), ticksBetween(played, 0, clearTick + 29));
+  EXPECT_EQ(ticksBetween(cut, clearTick + 30, clearTick + 30),
+            (Lines{std::to_string(clearTick + 30) + " set NHIGH_SCORE " + score,
+                   std::to_string(clearTick + 30) + " flush"}));
+  EXPECT_EQ(replayHeadless(bestRun(closed, 1)).mismatch, std::nullopt);
+
+  TempDir early;
+  playScript(cutAfter(checkerScript(1), clearTick - 1), 1, early.path());
+  EXPECT_FALSE(std::filesystem::exists(early / "replays"));
+  EXPECT_EQ(readFile(early / "progress.txt").find("LV1CLEAR"), std::string::npos);
 }
 
 // The watcher's own touches and keys are dropped while a replay plays: it runs as recorded.

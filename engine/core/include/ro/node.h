@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,10 @@ class Node : public std::enable_shared_from_this<Node> {
   void scheduleRepeat(std::string_view key, double interval, TimerFn fn);
   void unschedule(std::string_view key);
   bool isScheduled(std::string_view key) const;
+  // The tick in which the pending one-shot timer `key` fires when every tick from now on runs
+  // its full 1/60 s (no trip to the background): what a run owes at its end when the platform
+  // closes first. Nothing when no such timer is pending.
+  std::optional<std::int64_t> tickDue(std::string_view key) const;
 
   // --- input ---------------------------------------------------------------------------
   // A screen marks what a touch could press right now, drawn or not (a blinking prompt still
@@ -136,6 +141,8 @@ class Node : public std::enable_shared_from_this<Node> {
   void stepUpdate(float dt);
   void stepTimers(double dt, std::int64_t tick);
   bool hasWork() const;  // actions, update or timers present
+  // The stage closes (Stage::close): the node keeps what it owes the player's files.
+  virtual void onStageClosing() {}
 
  private:
   struct RunningAction {
@@ -180,6 +187,7 @@ class Node : public std::enable_shared_from_this<Node> {
   std::uint64_t actionGeneration_ = 0;  // bumped when every action is stopped mid-walk
   bool steppingActions_ = false;
   bool steppingTimers_ = false;
+  std::int64_t timersSteppedIn_ = -1;  // the last tick that advanced the timers
   std::shared_ptr<TimerFn> update_;
   std::vector<Timer> timers_;
   std::vector<TouchListener> touchListeners_;

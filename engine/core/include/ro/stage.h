@@ -52,6 +52,13 @@ class Stage {
   // Ending stops the loop after the current tick.
   void end();
   bool ended() const { return ended_; }
+  // The platform stops for good, between ticks (the window closed, the script ran out, the
+  // game ended): every node of the running scene hears Node::onStageClosing() once, with the
+  // outside open, so that a run whose outcome is settled keeps what it owes the player's files.
+  // A scene that is leaving hears nothing: a run the player left keeps nothing. No tick runs
+  // after it.
+  void close();
+  bool closed() const { return closed_; }
 
   // Background: no ticks, and input that arrives is dropped. The first tick after coming back
   // sees no elapsed time and ends every touch that was held, as if it had been let go.
@@ -136,6 +143,7 @@ class Stage {
   FocusNavigator focus_;
   std::int64_t tick_ = 0;
   bool ended_ = false;
+  bool closed_ = false;
   bool paused_ = false;
   bool zeroNextTick_ = false;
   InputFeed* feed_ = nullptr;
