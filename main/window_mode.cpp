@@ -32,11 +32,11 @@
 #include "ro/sdl/system_clock.h"
 #include "ro/sdl/text_measurer.h"
 #include "ro/sdl/texture_cache.h"
+#include "ro/sdl/window_memory.h"
 #include "ro/stderr_line.h"
 #include "ro/utf8.h"
 #include "start_checks.h"
 #include "stderr_log.h"
-#include "window_memory.h"
 
 namespace ro::app {
 
@@ -136,7 +136,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   DataFolderGuard files(dataFolder->path, dataFolder->lock, writeStderrLine);
   decodes.handOver(window.drawer().textures());
   // Where the game was last closed; moved there while still hidden, so nothing jumps.
-  const auto placement = recallWindow(files, dataFolder->path, writeStderrLine);
+  const auto placement = sdl::recallWindow(files, dataFolder->path, writeStderrLine);
   if (placement) window.place(*placement);
   window.show();
 
@@ -192,7 +192,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
   const sdl::LoopResult result = window.run(engine, app, loop);
   // However the window was closed, a run whose outcome is settled keeps what it owes.
   engine.stage().close();
-  rememberWindow(files, dataFolder->path, window.placement(), placement);
+  sdl::rememberWindow(files, dataFolder->path, window.placement(), placement);
   // Play goes on after a screenshot that could not be written; the status still tells it.
   return result.screenshotFailed ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "levels/level_table.h"
 #include "replay/replay_format.h"
+#include "ro/text_lines.h"
 
 namespace game {
 
@@ -31,7 +32,15 @@ void keepRun(ro::FileShelf& files, const Replay& run) {
   files.write(lastRunName(run.level), text);
   const std::string best = bestRunName(run.level);
   const auto keptText = files.read(best, kMaxReplayBytes);
-  const ReplayRead kept = keptText ? parseReplay(*keptText) : ReplayRead{};
+  // As an editor may have saved it again (CRLF, a byte-order mark), it is the same run.
+  const ReplayRead kept = keptText ? parseReplay(ro::withGameLineEnds(*keptText)) : ReplayRead{};
+  if (keptText && !kept.replay) {
+    // A best run that cannot be replayed here (damaged, of another course or version) is not
+    // replaced without a word: it is kept aside, should it matter to the player.
+    files.setAside(best, "is not a replay this game can play (" +
+                             (kept.line > 0 ? "line " + std::to_string(kept.line) + ": " : "") +
+                             kept.problem + ")");
+  }
   if (!kept.replay || kept.replay->level != run.level || betterRun(run, *kept.replay)) {
     files.write(best, text);
   }

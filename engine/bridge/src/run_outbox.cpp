@@ -10,6 +10,7 @@
 #include "ro/durable_file.h"
 #include "ro/kept_folder.h"
 #include "ro/stderr_line.h"
+#include "ro/text_lines.h"
 
 namespace ro::bridge {
 
@@ -107,7 +108,8 @@ std::optional<std::string> RunOutbox::read(const std::string& entry) {
         problem = *unsendable;
         break;
       }
-      return std::move(read.bytes);
+      // As an editor may have saved it again (CRLF, a byte-order mark), it is the same run.
+      return withGameLineEnds(read.bytes);
     case ReadOutcome::kUnreadable:
       problem = "could not be read (" + read.problem + ")";
       break;

@@ -60,6 +60,16 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& dir)
       // A folder this process cannot write: a lock file already there still locks read-only.
       writable = false;
       fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+      if (fd < 0 && errno == EACCES && attempt == 0) {
+        // A lock file nobody may open (mode 000) turned the lock off, in a folder the game can
+        // still save in: kept aside like the rest, when the folder lets it move.
+        const KeptAside kept = keepFileAside(posixFileOps(), path_);
+        if (kept.ok()) {
+          note_ = "the lock file " + path + " could not be opened (" + errorText(EACCES) +
+                  "); it is kept as " + kept.path + ", and a lock file is made in its place";
+          continue;
+        }
+      }
       if (fd < 0 && errno != ELOOP && errno != ENXIO) return;
     }
     const int openError = errno;

@@ -82,9 +82,11 @@ void DataFolderShelf::write(std::string_view name, std::string_view bytes) {
     it->second->save(kept);
     return;
   }
-  // Told from a background writer: it copies what it needs.
-  auto report = [sink = sink_, dir = dir_.string(),
+  // Told from a background writer: it copies what it needs. A failing disk fails every file:
+  // one line for the streak, until some save goes through again.
+  auto report = [sink = sink_, dir = dir_.string(), failing = failing_,
                  file = std::string(name)](const DurableWriteResult& result) {
+    if (failing->exchange(true)) return;
     if (result.replaced) {
       sink(file + " was saved in " + dir +
            ", but a power loss now could undo it: " + result.problem);
@@ -93,8 +95,10 @@ void DataFolderShelf::write(std::string_view name, std::string_view bytes) {
            "; play goes on, and the save is tried again");
     }
   };
+  FileSaverOptions options = saverOptions_;
+  options.saved = [failing = failing_] { failing->store(false); };
   savers_.emplace(std::string(name), std::make_unique<FileSaver>(dir_ / name, kept, false,
-                                                                 std::move(report), saverOptions_));
+                                                                 std::move(report), options));
 }
 
 void DataFolderShelf::waitIdle() {

@@ -5,6 +5,7 @@
 // still not be saved named in one line at the end.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -67,6 +68,8 @@ class DataFolderShelf final : public FileShelf {
   FileSaverOptions saverOptions_;
   std::set<std::string, std::less<>> unusableFolders_;
   std::map<std::string, std::string, std::less<>> written_;
+  // Some file's last save failed: told once, until a save goes through.
+  std::shared_ptr<std::atomic<bool>> failing_ = std::make_shared<std::atomic<bool>>(false);
   std::map<std::string, std::unique_ptr<FileSaver>, std::less<>> savers_;
   bool finished_ = false;
 };

@@ -1,17 +1,17 @@
-#include "window_memory.h"
+#include "ro/sdl/window_memory.h"
 
 #include "ro/durable_file.h"
 #include "ro/progress_format.h"
 #include "ro/saved_file.h"
 
-namespace ro::app {
+namespace ro::sdl {
 
 namespace {
 // Far beyond any screen: a file with larger numbers was not written by the game.
 constexpr int kFarthest = 1 << 20;
 }  // namespace
 
-std::string formatWindowPlacement(const sdl::WindowPlacement& p) {
+std::string formatWindowPlacement(const WindowPlacement& p) {
   return formatProgress({{"x", p.x},
                          {"y", p.y},
                          {"width", p.w},
@@ -19,7 +19,7 @@ std::string formatWindowPlacement(const sdl::WindowPlacement& p) {
                          {"fullscreen", p.fullscreen ? 1 : 0}});
 }
 
-std::optional<sdl::WindowPlacement> parseWindowPlacement(std::string_view text) {
+std::optional<WindowPlacement> parseWindowPlacement(std::string_view text) {
   const ParsedProgress parsed = parseProgress(text);
   if (!parsed.badLines.empty()) return std::nullopt;
   auto value = [&](const char* key) -> std::optional<int> {
@@ -35,13 +35,13 @@ std::optional<sdl::WindowPlacement> parseWindowPlacement(std::string_view text) 
       (*full != 0 && *full != 1)) {
     return std::nullopt;
   }
-  return sdl::WindowPlacement{*x, *y, *w, *h, *full == 1};
+  return WindowPlacement{*x, *y, *w, *h, *full == 1};
 }
 
-std::optional<sdl::WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
-                                                 const MessageSink& sink) {
+std::optional<WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                                            const MessageSink& sink) {
   const std::filesystem::path file = dataDir / kWindowFileName;
-  std::optional<sdl::WindowPlacement> recalled;
+  std::optional<WindowPlacement> recalled;
   const OpenedSavedFile opened = openSavedFile(
       ops, file, kWindowFile.maxBytes, [&](std::string_view text) -> std::optional<std::string> {
         recalled = parseWindowPlacement(text);
@@ -56,12 +56,12 @@ std::optional<sdl::WindowPlacement> recallWindow(FileOps& ops, const std::filesy
 }
 
 void rememberWindow(FileOps& ops, const std::filesystem::path& dataDir,
-                    const sdl::WindowPlacement& placement,
-                    const std::optional<sdl::WindowPlacement>& recalled) {
+                    const WindowPlacement& placement,
+                    const std::optional<WindowPlacement>& recalled) {
   if (recalled == placement) return;
   // A folder that cannot be written has been told of by the store already; the next start then
   // opens as a first one, which is all this costs.
   (void)writeFileDurably(ops, dataDir / kWindowFileName, formatWindowPlacement(placement));
 }
 
-}  // namespace ro::app
+}  // namespace ro::sdl

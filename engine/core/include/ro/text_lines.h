@@ -3,6 +3,7 @@
 // editor reads the same as the one the game wrote (the game itself writes LF and no mark).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ro {
@@ -22,6 +23,20 @@ void forEachLine(std::string_view text, Visit&& line) {
     if (current.ends_with('\r')) current.remove_suffix(1);
     line(++number, current);
   }
+}
+
+// The whole text in the game's own form: the mark taken off, CRLF made LF; for a reader that
+// takes a file whole (a replay) rather than line by line.
+inline std::string withGameLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachLine(text, [&](int, std::string_view line) {
+    out.append(line);
+    out.push_back('\n');
+  });
+  // A last line without its newline stays without one.
+  if (!text.empty() && text.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
 }
 
 }  // namespace ro

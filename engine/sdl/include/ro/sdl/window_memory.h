@@ -12,24 +12,24 @@
 #include "ro/kept_files.h"
 #include "ro/sdl/window_placement.h"
 
-namespace ro::app {
+namespace ro::sdl {
 
 inline constexpr std::string_view kWindowFileName = kWindowFile.name;
 
 // The remembered placement; nothing when there is none yet, or the file is not whole and sound
 // (then the window opens as at a first start). A file that is not is kept aside, as every kept
 // file is (ro/saved_file.h), and told on `sink`.
-std::optional<sdl::WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
-                                                 const MessageSink& sink);
+std::optional<WindowPlacement> recallWindow(FileOps& ops, const std::filesystem::path& dataDir,
+                                            const MessageSink& sink);
 
 // Saves the placement unless it is the one recalled. A failure is not told: the store has told of
 // a folder it cannot write, and the next start merely opens as a first start does.
 void rememberWindow(FileOps& ops, const std::filesystem::path& dataDir,
-                    const sdl::WindowPlacement& placement,
-                    const std::optional<sdl::WindowPlacement>& recalled);
+                    const WindowPlacement& placement,
+                    const std::optional<WindowPlacement>& recalled);
 
 // The file's text, and back.
-std::string formatWindowPlacement(const sdl::WindowPlacement& placement);
-std::optional<sdl::WindowPlacement> parseWindowPlacement(std::string_view text);
+std::string formatWindowPlacement(const WindowPlacement& placement);
+std::optional<WindowPlacement> parseWindowPlacement(std::string_view text);
 
-}  // namespace ro::app
+}  // namespace ro::sdl
