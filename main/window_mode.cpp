@@ -2,7 +2,6 @@
 #include <SDL2/SDL.h>
 #include <malloc.h>
 
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +25,7 @@
 #include "ro/file_store.h"
 #include "ro/sdl/display_loss.h"
 #include "ro/sdl/font_cache.h"
+#include "ro/sdl/message_box.h"
 #include "ro/sdl/sdl_context.h"
 #include "ro/sdl/sdl_sound.h"
 #include "ro/sdl/sdl_window.h"
@@ -34,61 +34,10 @@
 #include "ro/sdl/texture_cache.h"
 #include "ro/sdl/window_memory.h"
 #include "ro/stderr_line.h"
-#include "ro/utf8.h"
 #include "start_checks.h"
 #include "stderr_log.h"
 
 namespace ro::app {
-
-namespace {
-
-// The box draws one line as it is: a long one ran off a 1024-pixel screen.
-constexpr std::size_t kBoxColumns = 64;
-
-// The line for a message box: shown as stderr shows it (no control byte, nothing but UTF-8,
-// where the box used to stop at the first other byte of a path), broken at spaces into lines
-// that fit the box.
-std::string boxText(std::string_view line) {
-  const std::string shown = shownText(line);
-  std::string out;
-  std::string_view rest = shown;
-  std::size_t column = 0;
-  std::size_t lastSpace = std::string::npos;  // in `out`
-  while (!rest.empty()) {
-    const std::string_view before = rest;
-    popCodePoint(rest);  // shownText left nothing that is not UTF-8
-    const std::string_view character = before.substr(0, before.size() - rest.size());
-    if (character == " ") lastSpace = out.size();
-    out.append(character);
-    if (++column > kBoxColumns && lastSpace != std::string::npos) {
-      out[lastSpace] = '\n';
-      column = 0;
-      for (std::size_t i = lastSpace + 1; i < out.size(); ++i) {
-        if ((static_cast<unsigned char>(out[i]) & 0xc0) != 0x80) ++column;
-      }
-      lastSpace = std::string::npos;
-    }
-  }
-  return out;
-}
-
-// A player who starts the game from a desktop menu sees no stderr: where there is a display to
-// show it on, the line is put in a box as well. Only a start that stops shows one, before
-// anything is saved: SIGTERM and SIGINT end the process while the box waits, as the box's own
-// loop never hears SDL's handlers.
-void showOnScreen(const std::string& line) {
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-  const char* name = SDL_GetCurrentVideoDriver();
-  const std::string_view driver = name != nullptr ? name : "";
-  if (driver != "offscreen" && driver != "dummy") {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Robo Orchard", boxText(line).c_str(), nullptr);
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-}  // namespace
 
 int runWindow(const Options& options, const std::filesystem::path& assets,
               const Settings& settings) {
@@ -130,7 +79,8 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
     complain(dataDirProblem);
     return 1;
   }
-  auto dataFolder = claimDataFolder(*dataDir, showOnScreen);
+  auto dataFolder =
+      claimDataFolder(*dataDir, [](const std::string& line) { sdl::showErrorBox(line); });
   if (!dataFolder) return 1;
   // Every write into the data folder checks first that the folder is still this game's.
   DataFolderGuard files(dataFolder->path, dataFolder->lock, writeStderrLine);

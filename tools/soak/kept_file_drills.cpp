@@ -96,7 +96,10 @@ class WindowSession final : public Session {
   }
   // The window is moved; its place is saved as the game ends.
   void change(int n) override { placement_ = {n, 40, 640, 400, false}; }
-  void end() override { ro::sdl::rememberWindow(ops_, data_, placement_, recalled_); }
+  // A window always has a place; one never moved keeps the recalled one.
+  void end() override {
+    if (placement_.w > 0) ro::sdl::rememberWindow(ops_, data_, placement_, recalled_);
+  }
   std::string keeps() const override { return placement_.w > 0 ? windowWords(placement_) : ""; }
 
  private:

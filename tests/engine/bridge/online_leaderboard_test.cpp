@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "bridge_test_support.h"
@@ -197,6 +199,82 @@ TEST_F(OnlineLeaderboardTest, ARefusedRunIsKeptAsideWithItsReasonInOneLineAndNoS
         << messages.lines[0];
     EXPECT_EQ(messages.lines[0].find(kYou.secret), std::string::npos);
   }
+}
+
+// What cannot be sent at all is kept aside with one line each, and the rest goes out. An entry
+// with one byte that is not UTF-8 used to abort the game at every start (a JSON exception).
+TEST_F(OnlineLeaderboardTest, EntriesThatCannotBeSentAreKeptAsideAndTheRestGoOut) {
+  const std::filesystem::path outbox = dir_ / "outbox";
+  std::filesystem::create_directories(outbox);
+  testing::writeFile(outbox / "00000000000000a1.replay", "robo-orchard replay 1\n\xff\n");
+  testing::writeFile(outbox / "00000000000000a2.replay", "");
+  testing::writeFile(outbox / "00000000000000a3.replay", "x");
+  std::filesystem::resize_file(outbox / "00000000000000a3.replay", std::uintmax_t{300} << 20);
+  testing::writeFile(outbox / "00000000000000a4.replay", "a good run\r\n");
+  auto online = connect(server_);
+  ASSERT_TRUE(online->waitUntilIdle(5s));
+  EXPECT_EQ(server_->replaysPosted(), std::vector<std::string>{"a good run\n"});
+  ASSERT_EQ(messages_.lines.size(), 3u);
+  const char* said[] = {"is not UTF-8 text", "is empty",
+                        "is 314572800 bytes, more than the 1048576"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string entry =
+        (outbox / ("00000000000000a" + std::to_string(i + 1) + ".replay")).string();
+    EXPECT_NE(messages_.lines[i].find(entry + " " + said[i]), std::string::npos)
+        << messages_.lines[i];
+    EXPECT_NE(messages_.lines[i].find("kept as " + entry + ".bad-1"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(entry + ".bad-1"));
+  }
+}
+
+// A run credited to an id the next start no longer knows is lost to the player: nothing goes
+// out until the id is on the disk.
+TEST_F(OnlineLeaderboardTest, NoRunGoesOutBeforeThePlayersIdIsOnTheDisk) {
+  // player.txt's rename fails until the disk lets it; the outbox's go through.
+  struct PlayerFileRefused final : FileOps {
+    FileOps& real = posixFileOps();
+    std::atomic<bool> refusing{true};
+    int rename(const std::string& from, const std::string& to) override {
+      if (to.ends_with("/player.txt") && refusing) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return real.rename(from, to);
+    }
+    int open(const std::string& p, int f, mode_t m) override { return real.open(p, f, m); }
+    ssize_t read(int fd, void* b, size_t n) override { return real.read(fd, b, n); }
+    ssize_t write(int fd, const void* b, size_t n) override { return real.write(fd, b, n); }
+    int fsync(int fd) override { return real.fsync(fd); }
+    int close(int fd) override { return real.close(fd); }
+    int unlink(const std::string& p) override { return real.unlink(p); }
+    int mkdir(const std::string& p, mode_t m) override { return real.mkdir(p, m); }
+    int fsyncDir(const std::string& p) override { return real.fsyncDir(p); }
+    int listDir(const std::string& p, std::vector<std::string>& n) override {
+      return real.listDir(p, n);
+    }
+    int fstat(int fd, struct stat& i) override { return real.fstat(fd, i); }
+  } ops;
+  OnlineLeaderboard online({.serverUrl = "http://127.0.0.1:1",
+                            .leaderboardId = "orchard total",
+                            .playerName = "Robo",
+                            .dataDir = dir_.path(),
+                            .ops = &ops,
+                            .transport = talkingTo(server_),
+                            .sink = messages_.sink(),
+                            .firstRetry = 20ms,
+                            .longestRetry = 80ms});
+  online.submitRun("kept before the id");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(server_->replaysPosted().empty());
+  EXPECT_EQ(RunOutbox(posixFileOps(), dir_.path()).pending().size(), 1u);
+  ops.refusing = false;  // the next try of the id's save goes through (a second or so)
+  ASSERT_TRUE(online.waitUntilIdle(10s));
+  EXPECT_EQ(server_->replaysPosted(), std::vector<std::string>{"kept before the id"});
+  const auto body = nlohmann::json::parse(server_->requests().back().body);
+  EXPECT_EQ(body["player"], parsePlayerRecord(testing::readFile(dir_ / "player.txt"))->id);
+  ASSERT_EQ(messages_.lines.size(), 1u);
+  EXPECT_NE(messages_.lines[0].find("no run goes to the shared leaderboard until it is"),
+            std::string::npos);
 }
 
 TEST_F(OnlineLeaderboardTest, TheBoardComesWithTheTopAndTheNeighbourhoodOrNotAtAll) {

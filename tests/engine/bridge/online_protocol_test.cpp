@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "ro/bridge/run_refusal.h"
 
 namespace ro::bridge {
 namespace {
@@ -58,6 +61,49 @@ TEST(OnlineProtocol, OnlyNoAnswerATimeoutTooManyRequestsAndTheServersTroubleAreT
   EXPECT_EQ(refusalReason({422, R"({"status":422,"reason":"the run is refused: cut"})"}),
             "the run is refused: cut");
   EXPECT_EQ(refusalReason({400, "<html>"}), "status 400");
+}
+
+// Refused is never deleted: every final answer that is not an acceptance keeps the run aside,
+// whatever the status (409, 422, one of the server's own), and only the server's trouble or no
+// answer (a 503 for a run it cannot verify now) keeps it in the outbox.
+TEST(OnlineProtocol, EveryAnswerIsAcceptedTriedLaterOrRefusedAndKept) {
+  for (const int status : {200, 201, 204}) EXPECT_EQ(runAnswer(status), RunAnswer::kAccepted);
+  for (const int status : {0, 408, 429, 500, 503, 599}) {
+    EXPECT_EQ(runAnswer(status), RunAnswer::kTryLater) << status;
+  }
+  for (const int status : {301, 400, 401, 403, 404, 409, 410, 413, 418, 422, 426, 451}) {
+    EXPECT_EQ(runAnswer(status), RunAnswer::kRefused) << status;
+  }
+}
+
+// A run the server could not be given at all: said why, never sent (the body could not carry
+// it), and never parsed (a replay of another version is the server's to judge).
+TEST(OnlineProtocol, WhatCannotBeSentIsToldAndTheBodyNeverThrows) {
+  EXPECT_EQ(unsendableRun("robo-orchard replay 9\nanything the server may know\n"), std::nullopt);
+  EXPECT_EQ(unsendableRun("caf\xc3\xa9\n"), std::nullopt);
+  EXPECT_EQ(unsendableRun(""), "is empty");
+  EXPECT_EQ(unsendableRun("ok\n\xff\n"), "is not UTF-8 text (byte 4)");
+  EXPECT_EQ(unsendableRun("\xc0\xaf"), "is not UTF-8 text (byte 1)") << "an overlong '/'";
+  EXPECT_EQ(unsendableRun("\xed\xa0\x80"), "is not UTF-8 text (byte 1)") << "a surrogate";
+  EXPECT_TRUE(unsendableRun(std::string((1 << 20) + 1, 'x')).has_value());
+  // It used to throw, and the exception ended the game at every start.
+  EXPECT_NO_THROW(runRequestBody(kYou, "Robo", "\xff\xfe"));
+}
+
+TEST(RunRefusal, TheReasonIsKeptPrintableAndReadsBackAsAnEditorMaySaveIt) {
+  const RunRefusal refusal{409, "first submitted by another player"};
+  EXPECT_EQ(refusalText(refusal), "status=409\nreason=first submitted by another player\n");
+  EXPECT_EQ(parseRefusal(refusalText(refusal)), refusal);
+  EXPECT_EQ(parseRefusal("\xEF\xBB\xBFreason=x\r\nstatus=422\r\nlater=1\r\n"),
+            (RunRefusal{422, "x"}));
+  EXPECT_EQ(parseRefusal("reason=no status\n"), std::nullopt);
+  // The server's words may hold anything: what is kept is one printable line, bounded.
+  const std::string kept = refusalText({422, "line\nbreak \x1b[2J" + std::string(1000, 'z')});
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 2);
+  EXPECT_LT(kept.size(), 400u);
+  EXPECT_EQ(kept.find('\x1b'), std::string::npos);
+  EXPECT_EQ(refusalOf({418, "<html>"}), (RunRefusal{418, "status 418"}));
+  EXPECT_EQ(refusalFileName("0123456789abcdef.replay"), "outbox/refused/0123456789abcdef.reason");
 }
 
 TEST(OnlineProtocol, PausesDoubleFromTheFirstUpToTheLongest) {

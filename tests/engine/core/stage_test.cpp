@@ -124,6 +124,38 @@ TEST_F(CoreTest, EndingStopsTicksAfterTheCurrentOne) {
   EXPECT_EQ(ends, 1);
 }
 
+// A node that counts the stage's closes it hears.
+class Closing : public Node {
+ public:
+  explicit Closing(Engine& engine) : Node(engine) {}
+  void onStageClosing() override { ++heard; }
+  int heard = 0;
+};
+
+// The platform stopping for good: the running scene's nodes each hear it once, a leaving
+// scene's do not (a run the player left keeps nothing), and no tick runs after it.
+TEST_F(CoreTest, ClosingTellsTheRunningSceneOnceAndStopsTheTicks) {
+  auto left = std::make_shared<Closing>(engine());
+  scene->addChild(left);
+  auto next = Scene::create(engine(), "Next");
+  auto deep = std::make_shared<Closing>(engine());
+  auto holder = Node::create(engine());
+  holder->addChild(deep);
+  next->addChild(holder);
+  stage().replaceScene(next, TransitionKind::Fade, 1.0);
+  ticks(5);
+  ASSERT_TRUE(stage().transition().has_value());
+  int updates = 0;
+  deep->scheduleUpdate([&](float) { ++updates; });
+  stage().close();
+  stage().close();
+  EXPECT_EQ(deep->heard, 1);
+  EXPECT_EQ(left->heard, 0);
+  ticks(3);
+  EXPECT_EQ(updates, 0);
+  EXPECT_TRUE(stage().closed());
+}
+
 TEST_F(CoreTest, BackgroundStopsTicksAndTheFirstTickBackSeesNoTime) {
   auto n = Node::create(engine());
   scene->addChild(n);

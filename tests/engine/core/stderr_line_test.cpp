@@ -37,6 +37,13 @@ TEST_F(StderrLineTest, StartsWithTheProgramsNameOnceItIsSet) {
       {"robo-orchard", "RO_SCREENSHOT_AT should be SECONDS:FILE, not \"%s%n\"",
        "robo-orchard: RO_SCREENSHOT_AT should be SECONDS:FILE, not \"%s%n\"\n"},
       {"robo-orchard", "", "robo-orchard: \n"},
+      // A path or a server's words may hold what a terminal acts on: shown, not sent.
+      {"robo-orchard", "the data folder /tmp/a\x1b[2Jb\rc\x07 is in use",
+       "robo-orchard: the data folder /tmp/a\\x1b[2Jb\\x0dc\\x07 is in use\n"},
+      {"",
+       "caf\xc3\xa9 \xff\xfe \xc2\x9b"
+       "2J",
+       "caf\xc3\xa9 \\xff\\xfe \\xc2\\x9b2J\n"},
   };
   for (const auto& c : cases) {
     setStderrProgramName(c.name);

@@ -28,9 +28,18 @@ TEST_P(OneShotTest, FiresInTheFirstTickWhoseSummedTimeReachesTheDelay) {
   auto n = Node::create(engine());
   scene->addChild(n);
   int firedAt = -1, tick = 0;
+  const std::int64_t requestedIn = stage().tickIndex();
   n->scheduleOnce("once", GetParam().delay, [&](float) { firedAt = tick; });
-  for (tick = 1; tick <= 400 && firedAt < 0; ++tick) ticks(1);
+  // Foretold from the start, and again between the ticks on the way.
+  EXPECT_EQ(n->tickDue("once"), requestedIn + GetParam().firesAtTick);
+  for (tick = 1; tick <= 400 && firedAt < 0; ++tick) {
+    if (tick % 7 == 0 && firedAt < 0) {
+      EXPECT_EQ(n->tickDue("once"), requestedIn + GetParam().firesAtTick) << "tick " << tick;
+    }
+    ticks(1);
+  }
   EXPECT_EQ(firedAt, GetParam().firesAtTick);
+  EXPECT_EQ(n->tickDue("once"), std::nullopt) << "fired: no longer pending";
   ticks(100);
   EXPECT_EQ(firedAt, GetParam().firesAtTick) << "a one-shot timer fires once";
 }
@@ -45,7 +54,8 @@ TEST_F(CoreTest, PendingRequestAddsNothingAndKeepsTheFirstExpiry) {
   auto n = Node::create(engine());
   scene->addChild(n);
   int fired = 0, at = 0;
-  n->scheduleOnce("initGameOver", 1.0, [&](float) { ++fired, at = static_cast<int>(stage().tickIndex()); });
+  n->scheduleOnce("initGameOver", 1.0,
+                  [&](float) { ++fired, at = static_cast<int>(stage().tickIndex()); });
   ticks(30);
   n->scheduleOnce("initGameOver", 1.0, [&](float) { fired += 100; });
   ticks(100);
@@ -75,7 +85,8 @@ TEST_F(CoreTest, TimerRequestedDuringATickFirstAdvancesInTheNext) {
   ticks(5);
   n->scheduleUpdate([&](float) {
     if (stage().tickIndex() == 6)
-      n->scheduleOnce("soon", 1.0 / 60, [&](float) { firedAt = static_cast<int>(stage().tickIndex()); });
+      n->scheduleOnce("soon", 1.0 / 60,
+                      [&](float) { firedAt = static_cast<int>(stage().tickIndex()); });
   });
   ticks(3);
   EXPECT_EQ(firedAt, 7);

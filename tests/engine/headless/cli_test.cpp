@@ -302,12 +302,19 @@ TEST_F(CliTest, TheDefaultDataFolderIsTheOneTheHelpAndTheReadmeName) {
       {{"HOME=" + home.string(), "XDG_DATA_HOME"}, home / ".local/share/RoboOrchard/robo-orchard"},
       {{"HOME=" + home.string(), "XDG_DATA_HOME=" + xdg.string()},
        xdg / "RoboOrchard/robo-orchard"},
+      // The XDG rules ignore an empty or relative one; it used to save in "/RoboOrchard/…" (or
+      // refuse to start), or relative to wherever the game was started.
+      {{"HOME=" + home.string(), "XDG_DATA_HOME="}, home / ".local/share/RoboOrchard/robo-orchard"},
+      {{"HOME=" + home.string(), "XDG_DATA_HOME=relative/share"},
+       home / ".local/share/RoboOrchard/robo-orchard"},
   };
   for (const auto& c : cases) {
     const RunResult r = run({"--headless", "--script", "@put.script"}, c.env);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(c.folder / "progress.txt"), "LV3CLEAR=1\n") << c.folder;
+    std::filesystem::remove_all(c.folder);
   }
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "relative"));
   const std::string named = "~/.local/share/RoboOrchard/robo-orchard/";
   EXPECT_NE(run({"--help"}).out.find(named), std::string::npos);
   const std::string readme = readFile(RO_README);

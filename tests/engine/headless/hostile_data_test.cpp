@@ -154,6 +154,28 @@ TEST_F(DataFolderTest, AFileSizeLimitFailsTheSaveWithItsLinesInsteadOfEndingTheG
   }
 }
 
+// The second game's box, on a real X display, waits for the player; SIGTERM (a session ending,
+// a launcher giving up) used to leave it waiting, since the box's own loop never heard it.
+TEST_F(DataFolderTest, TheInUseBoxEndsOnSigterm) {
+  if (!ro::test::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  ro::test::VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  DataFolderLock held(data());
+  ASSERT_TRUE(held.held());
+  RunningBinary second(window(), scratch.path(),
+                       {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                        "ASAN_OPTIONS=detect_leaks=0"});
+  // The line is on stderr before the box opens; the box then waits.
+  std::this_thread::sleep_for(1500ms);
+  // Still waiting when the limit is reached, it is killed: ending before shows it heard.
+  const auto limit = 10s;
+  const auto asked = std::chrono::steady_clock::now();
+  const RunResult r = second.stop(SIGTERM, limit);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, limit) << "the box did not hear SIGTERM";
+  EXPECT_NE(r.err.find("is in use by another Robo Orchard"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(data() / "progress.txt"));
+}
+
 // The X server goes away under the window: Xlib's own handler used to end the game from inside
 // the X library with its own two lines (and a save in flight lost; the SDL backend's tests hold
 // one there). The game ends with one line of its own, its progress on disk.
