@@ -1,11 +1,17 @@
 #include "kept_file_drills.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "levels/level_table.h"
@@ -476,6 +482,92 @@ void changeForever(const Drill& drill, const fs::path& data, int first, int ackF
     session->change(n);
     acknowledge(n);
   }
+}
+
+namespace {
+
+// The last whole value that came through the pipe; 0 when none did.
+int lastAcknowledged(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t whole = bytes.size() / sizeof(int);
+  if (whole == 0) return 0;
+  int value = 0;
+  std::memcpy(&value, bytes.data() + (whole - 1) * sizeof(int), sizeof value);
+  return value;
+}
+
+// A scratch folder of its own, removed with what is in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "ro-kill-soak-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+KillReport killAtRandom(const Drill& drill, const KillSoak& soak) {
+  KillReport report;
+  std::mt19937_64 random(soak.seed);
+  std::uniform_int_distribution<long> pause(0, soak.longestPause.count());
+  std::unique_ptr<Scratch> scratch;
+  int acked = 0;
+  std::string firstId;
+  for (int round = 0; round < soak.kills; ++round) {
+    if (round % soak.roundsPerFolder == 0) {
+      report.acknowledged += acked;
+      scratch = std::make_unique<Scratch>();
+      acked = 0;
+      firstId.clear();
+    }
+    const fs::path data = scratch->path() / "data";
+    int ends[2];
+    if (scratch->path().empty() || ::pipe(ends) != 0) {
+      report.failure = "no scratch folder or pipe";
+      return report;
+    }
+    // Nothing else runs in this process here, so the child may allocate and do I/O freely.
+    const pid_t child = ::fork();
+    if (child < 0) {
+      report.failure = "fork failed";
+      return report;
+    }
+    if (child == 0) {
+      ::close(ends[0]);
+      changeForever(drill, data, acked + 1, ends[1]);
+    }
+    ::close(ends[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    acked = std::max(acked, lastAcknowledged(ends[0]));
+    ::close(ends[0]);
+    ++report.kills;
+    if (!WIFSIGNALED(status)) {
+      report.failure = "round " + std::to_string(round) + ": the child stopped by itself";
+      return report;
+    }
+    if (auto wrong = checkAfterKill(drill, data, acked, firstId)) {
+      report.failure = "round " + std::to_string(round) + ": " + *wrong;
+      return report;
+    }
+  }
+  report.acknowledged += acked;
+  return report;
 }
 
 std::optional<std::string> checkAfterKill(const Drill& drill, const fs::path& data, int acked,

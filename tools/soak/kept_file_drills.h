@@ -4,6 +4,8 @@
 // to keep gets its drill here; the tests fail until it has one.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +64,23 @@ const Drill* drillFor(const ro::KeptFile& file);
 // A replay of level 1 on this game's course with the given score (cleared unless 0) and seed
 // 1700000000 + n, as the game writes one.
 std::string replayText(int score, int n);
+
+// The kill soak of one file: `kills` times, a child changes the file for ever and is killed with
+// SIGKILL after a random pause of up to `longestPause`; then the next start is checked
+// (checkAfterKill). Every `roundsPerFolder` kills the folder is a fresh one, so the files are
+// made anew. Stops at the first failure, which it returns.
+struct KillSoak {
+  int kills = 300;
+  int roundsPerFolder = 8;
+  std::chrono::microseconds longestPause{3000};
+  std::uint64_t seed = 1;
+};
+struct KillReport {
+  int kills = 0;         // made
+  int acknowledged = 0;  // changes acknowledged, over every folder
+  std::optional<std::string> failure;
+};
+KillReport killAtRandom(const Drill& drill, const KillSoak& soak);
 
 // For the kill soak: in a forked child, changes the file for ever (n = first, first + 1, …)
 // and writes each n to `ackFd` once its change has returned, i.e. once the game would tell the

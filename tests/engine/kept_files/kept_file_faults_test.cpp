@@ -333,59 +333,21 @@ std::vector<const Variant*> variants() {
 INSTANTIATE_TEST_SUITE_P(Variants, KeptFileFaults, ::testing::ValuesIn(variants()),
                          [](const auto& info) { return std::string(info.param->name); });
 
-// The last of the acknowledged values that came through the pipe; 0 when none did.
-int lastAcknowledged(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  const std::size_t whole = bytes.size() / sizeof(int);
-  if (whole == 0) return 0;
-  int value = 0;
-  std::memcpy(&value, bytes.data() + (whole - 1) * sizeof(int), sizeof value);
-  return value;
-}
-
-// The kill soak's bounded version (tools/soak: kept-file-soak runs ≥ 300 a file): each kept
-// file's owner killed with SIGKILL at random moments of its writes, then the next start finds
-// every file whole, every acknowledged change there, and the player's id the same.
+// The kill soak's bounded version (tools/soak's kept-file-soak makes 300 a file and more): each
+// kept file's owner killed with SIGKILL at random moments of its writes, then the next start
+// finds every file whole, every acknowledged change there, and the player's id the same.
 TEST(KeptFileKills, EveryFileIsWholeAndNothingAcknowledgedIsLost) {
-  constexpr int kKillsPerFile = 24;
-  constexpr int kRoundsPerFolder = 8;  // then a fresh folder: the files are made anew
-  std::mt19937 random(20240917);
-  std::uniform_int_distribution<int> delayMicros(0, 3000);
   for (const ro::KeptFile& kept : ro::keptFiles()) {
     SCOPED_TRACE(std::string(kept.name));
     const Drill* drill = drills::drillFor(kept);
     ASSERT_NE(drill, nullptr);
-    std::unique_ptr<ro::test::TempDir> scratch;
-    int acked = 0;
-    std::string firstId;
-    for (int round = 0; round < kKillsPerFile; ++round) {
-      if (round % kRoundsPerFolder == 0) {
-        scratch = std::make_unique<ro::test::TempDir>();
-        acked = 0;
-        firstId.clear();
-      }
-      const fs::path data = scratch->path() / "data";
-      int pipe[2];
-      ASSERT_EQ(::pipe(pipe), 0);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(pipe[0]);
-        drills::changeForever(*drill, data, acked + 1, pipe[1]);
-      }
-      ::close(pipe[1]);
-      std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
-      acked = std::max(acked, lastAcknowledged(pipe[0]));
-      ::close(pipe[0]);
-      const auto wrong = drills::checkAfterKill(*drill, data, acked, firstId);
-      ASSERT_FALSE(wrong.has_value()) << "round " << round << ": " << *wrong;
-    }
+    const drills::KillReport report =
+        drills::killAtRandom(*drill, {.kills = 24,
+                                      .roundsPerFolder = 8,
+                                      .longestPause = std::chrono::microseconds(8000),
+                                      .seed = 20240917});
+    EXPECT_EQ(report.failure, std::nullopt);
+    EXPECT_EQ(report.kills, 24);
   }
 }
 
