@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ro/file_ops.h"
+#include "ro/forwarding_file_ops.h"
 
 namespace ro::test {
 
-class GatedOps final : public FileOps {
+class GatedOps final : public ForwardingFileOps {
  public:
-  explicit GatedOps(FileOps& inner) : inner_(inner) {}
+  explicit GatedOps(FileOps& inner) : ForwardingFileOps(inner) {}
 
   void hold() {
     std::lock_guard lock(mutex_);
@@ -39,29 +39,10 @@ class GatedOps final : public FileOps {
       changed_.wait(lock, [this] { return open_; });
       --held_;
     }
-    return inner_.fsync(fd);
+    return inner().fsync(fd);
   }
-  int open(const std::string& path, int flags, mode_t mode) override {
-    return inner_.open(path, flags, mode);
-  }
-  ssize_t read(int fd, void* buffer, size_t size) override { return inner_.read(fd, buffer, size); }
-  ssize_t write(int fd, const void* buffer, size_t size) override {
-    return inner_.write(fd, buffer, size);
-  }
-  int close(int fd) override { return inner_.close(fd); }
-  int rename(const std::string& from, const std::string& to) override {
-    return inner_.rename(from, to);
-  }
-  int unlink(const std::string& path) override { return inner_.unlink(path); }
-  int mkdir(const std::string& path, mode_t mode) override { return inner_.mkdir(path, mode); }
-  int fsyncDir(const std::string& path) override { return inner_.fsyncDir(path); }
-  int listDir(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.listDir(path, names);
-  }
-  int fstat(int fd, struct stat& info) override { return inner_.fstat(fd, info); }
 
  private:
-  FileOps& inner_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool open_ = true;

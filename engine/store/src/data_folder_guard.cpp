@@ -9,10 +9,10 @@ namespace ro {
 
 DataFolderGuard::DataFolderGuard(std::filesystem::path dir, DataFolderLock& lock, MessageSink sink,
                                  FileOps& inner)
-    : dir_(std::move(dir)),
+    : ForwardingFileOps(inner),
+      dir_(std::move(dir)),
       lock_(lock),
       sink_(std::move(sink)),
-      inner_(inner),
       guarding_(lock.held()) {}
 
 bool DataFolderGuard::lost() const {
@@ -62,22 +62,22 @@ bool DataFolderGuard::beforeWrite() {
 int DataFolderGuard::open(const std::string& path, int flags, mode_t mode) {
   const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
   if (writes && !beforeWrite()) return -1;
-  return inner_.open(path, flags, mode);
+  return inner().open(path, flags, mode);
 }
 
 int DataFolderGuard::rename(const std::string& from, const std::string& to) {
   if (!beforeWrite()) return -1;
-  return inner_.rename(from, to);
+  return inner().rename(from, to);
 }
 
 int DataFolderGuard::unlink(const std::string& path) {
   if (!beforeWrite()) return -1;
-  return inner_.unlink(path);
+  return inner().unlink(path);
 }
 
 int DataFolderGuard::mkdir(const std::string& path, mode_t mode) {
   if (!beforeWrite()) return -1;
-  return inner_.mkdir(path, mode);
+  return inner().mkdir(path, mode);
 }
 
 }  // namespace ro

@@ -11,6 +11,7 @@
 #include "bridge_test_support.h"
 #include "ro/bridge/desktop_bridge.h"
 #include "ro/bridge/run_refusal.h"
+#include "ro/forwarding_file_ops.h"
 
 namespace ro::bridge {
 namespace {
@@ -231,28 +232,15 @@ TEST_F(OnlineLeaderboardTest, EntriesThatCannotBeSentAreKeptAsideAndTheRestGoOut
 // out until the id is on the disk.
 TEST_F(OnlineLeaderboardTest, NoRunGoesOutBeforeThePlayersIdIsOnTheDisk) {
   // player.txt's rename fails until the disk lets it; the outbox's go through.
-  struct PlayerFileRefused final : FileOps {
-    FileOps& real = posixFileOps();
+  struct PlayerFileRefused final : ForwardingFileOps {
     std::atomic<bool> refusing{true};
     int rename(const std::string& from, const std::string& to) override {
       if (to.ends_with("/player.txt") && refusing) {
         errno = ENOSPC;
         return -1;
       }
-      return real.rename(from, to);
+      return ForwardingFileOps::rename(from, to);
     }
-    int open(const std::string& p, int f, mode_t m) override { return real.open(p, f, m); }
-    ssize_t read(int fd, void* b, size_t n) override { return real.read(fd, b, n); }
-    ssize_t write(int fd, const void* b, size_t n) override { return real.write(fd, b, n); }
-    int fsync(int fd) override { return real.fsync(fd); }
-    int close(int fd) override { return real.close(fd); }
-    int unlink(const std::string& p) override { return real.unlink(p); }
-    int mkdir(const std::string& p, mode_t m) override { return real.mkdir(p, m); }
-    int fsyncDir(const std::string& p) override { return real.fsyncDir(p); }
-    int listDir(const std::string& p, std::vector<std::string>& n) override {
-      return real.listDir(p, n);
-    }
-    int fstat(int fd, struct stat& i) override { return real.fstat(fd, i); }
   } ops;
   OnlineLeaderboard online({.serverUrl = "http://127.0.0.1:1",
                             .leaderboardId = "orchard total",

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "kept_file_drills.h"
-#include "ro/file_ops.h"
+#include "ro/forwarding_file_ops.h"
 #include "ro/kept_files.h"
 #include "temp_files.h"
 
@@ -39,37 +39,31 @@ constexpr uid_t kNobody = 65534;
 
 // A disk that refuses every write for a while: full (ENOSPC from write), or read-only (EROFS
 // from every call that would change the folder), as a real one does: reads go on.
-class FailingDisk final : public ro::FileOps {
+class FailingDisk final : public ro::ForwardingFileOps {
  public:
   enum class Fault { kNone, kFull, kReadOnly };
   Fault fault = Fault::kNone;
 
   int open(const std::string& path, int flags, mode_t mode) override {
     if (writes(flags) && refused()) return -1;
-    return inner_.open(path, flags, mode);
+    return ForwardingFileOps::open(path, flags, mode);
   }
-  ssize_t read(int fd, void* buffer, size_t size) override { return inner_.read(fd, buffer, size); }
   ssize_t write(int fd, const void* buffer, size_t size) override {
     if (fault == Fault::kFull) {
       errno = ENOSPC;
       return -1;
     }
-    return inner_.write(fd, buffer, size);
+    return ForwardingFileOps::write(fd, buffer, size);
   }
-  int fsync(int fd) override { return inner_.fsync(fd); }
-  int close(int fd) override { return inner_.close(fd); }
   int rename(const std::string& from, const std::string& to) override {
-    return refused() ? -1 : inner_.rename(from, to);
+    return refused() ? -1 : ForwardingFileOps::rename(from, to);
   }
-  int unlink(const std::string& path) override { return refused() ? -1 : inner_.unlink(path); }
+  int unlink(const std::string& path) override {
+    return refused() ? -1 : ForwardingFileOps::unlink(path);
+  }
   int mkdir(const std::string& path, mode_t mode) override {
-    return refused() ? -1 : inner_.mkdir(path, mode);
+    return refused() ? -1 : ForwardingFileOps::mkdir(path, mode);
   }
-  int fsyncDir(const std::string& path) override { return inner_.fsyncDir(path); }
-  int listDir(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.listDir(path, names);
-  }
-  int fstat(int fd, struct stat& info) override { return inner_.fstat(fd, info); }
 
  private:
   static bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
@@ -78,7 +72,6 @@ class FailingDisk final : public ro::FileOps {
     errno = EROFS;
     return true;
   }
-  ro::FileOps& inner_ = ro::posixFileOps();
 };
 
 struct Variant {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "ro/data_folder_lock.h"
-#include "ro/file_ops.h"
 #include "ro/file_store.h"
+#include "ro/forwarding_file_ops.h"
 
 namespace ro {
 
-class DataFolderGuard final : public FileOps {
+class DataFolderGuard final : public ForwardingFileOps {
  public:
   // `lock` is the folder's, held by this game (when it is not held, there is nothing to keep
   // and every call passes). Lines go to `sink`.
@@ -34,20 +34,9 @@ class DataFolderGuard final : public FileOps {
   bool lost() const;
 
   int open(const std::string& path, int flags, mode_t mode) override;
-  ssize_t read(int fd, void* buffer, size_t size) override { return inner_.read(fd, buffer, size); }
-  ssize_t write(int fd, const void* buffer, size_t size) override {
-    return inner_.write(fd, buffer, size);
-  }
-  int fsync(int fd) override { return inner_.fsync(fd); }
-  int close(int fd) override { return inner_.close(fd); }
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int mkdir(const std::string& path, mode_t mode) override;
-  int fsyncDir(const std::string& path) override { return inner_.fsyncDir(path); }
-  int listDir(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.listDir(path, names);
-  }
-  int fstat(int fd, struct stat& info) override { return inner_.fstat(fd, info); }
 
  private:
   // True when the write may go on; false (errno set) when the folder is another game's.
@@ -56,7 +45,6 @@ class DataFolderGuard final : public FileOps {
   const std::filesystem::path dir_;
   DataFolderLock& lock_;
   const MessageSink sink_;
-  FileOps& inner_;
   std::function<void()> madeAgain_;
   const bool guarding_;
   mutable std::mutex mutex_;
