@@ -64,10 +64,10 @@ TEST(GameVerifier, EveryForgeryIsRefusedWithItsReason) {
        edited(run, "outcome cleared 9", "outcome cleared 12"), "cannot be made"},
       {"the run of another level", edited(run, "level 10\n", "level 9\n"),
        "another version of level 9's course"},
-      {"another version of the courses", edited(run, "course ", "course 0"), "line 3"},
+      {"another version of the courses", edited(run, "course ", "course 0"), "line 4"},
       {"a touch moved", edited(run, "\n1 down", "\n2 down"), "does not play as it says"},
       {"past the server's tick limit", edited(run, "\nticks ", "\nticks 100"), "past the limit"},
-      {"past the format's tick limit", edited(run, "\nticks ", "\nticks 8640"), "line 8"},
+      {"past the format's tick limit", edited(run, "\nticks ", "\nticks 8640"), "line 9"},
       {"cut short", run.substr(0, run.size() / 2), ""},
       {"not a replay", "fake level 10 score 9", ""},
   };
