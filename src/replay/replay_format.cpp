@@ -70,12 +70,14 @@ std::optional<T> inRange(std::string_view s, T low, T high) {
   return value;
 }
 
-std::optional<std::uint64_t> courseHex(std::string_view s) {
-  if (s.size() != 16) return std::nullopt;
+// Course ids and state hashes: all of their digits, in lowercase hexadecimal.
+template <typename T>
+std::optional<T> fixedHex(std::string_view s) {
+  if (s.size() != 2 * sizeof(T)) return std::nullopt;
   for (const char c : s) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
   }
-  std::uint64_t value = 0;
+  T value = 0;
   std::from_chars(s.data(), s.data() + s.size(), value, 16);
   return value;
 }
@@ -207,16 +209,6 @@ std::string stateHashText(std::uint32_t hash) {
   return text;
 }
 
-std::optional<std::uint32_t> stateHashOf(std::string_view s) {
-  if (s.size() != 8) return std::nullopt;
-  for (const char c : s) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-  }
-  std::uint32_t value = 0;
-  std::from_chars(s.data(), s.data() + s.size(), value, 16);
-  return value;
-}
-
 // The reading of one text, part by part in the order the text has them; each part returns
 // false once the text has a problem, which `in` then holds.
 class ReplayParser {
@@ -321,7 +313,7 @@ class ReplayParser {
   bool course() {
     const auto w = in_.header("course", 1, "course ID (16 hexadecimal digits)");
     if (!w) return false;
-    const auto id = courseHex(w->at(0));
+    const auto id = fixedHex<std::uint64_t>(w->at(0));
     const std::uint64_t thisGames = courseId(*level_);
     if (!id) return in_.fail("expected 'course ID (16 hexadecimal digits)'"), false;
     if (*id != thisGames) {
@@ -403,55 +395,56 @@ class ReplayParser {
     return n;
   }
 
-  // The next of `count` lines of a list, or nothing (and the problem, when the file ends).
-  std::optional<std::string_view> listLine(std::size_t i, std::size_t count,
-                                           std::string_view what) {
-    const auto line = in_.next();
-    if (!line && !in_.failed()) {
-      in_.failPastTheEnd("the file ends after " + numberText(i) + " of its " + numberText(count) +
-                         " " + std::string(what));
+  // The count line `key N`, then N lines each read by `readOne` (nothing: a problem) into `into`.
+  template <typename T, typename ReadOne>
+  bool list(std::string_view key, std::size_t most, std::string_view what, std::vector<T>& into,
+            ReadOne readOne) {
+    const auto n = count(key, most, what);
+    if (!n) return false;
+    into.reserve(*n);
+    for (std::size_t i = 0; i < *n; ++i) {
+      const auto line = in_.next();
+      if (!line) {
+        if (!in_.failed()) {
+          in_.failPastTheEnd("the file ends after " + numberText(i) + " of its " + numberText(*n) +
+                             " " + std::string(what));
+        }
+        return false;
+      }
+      const std::optional<T> item = readOne(*line);
+      if (!item) return false;
+      into.push_back(*item);
     }
-    return line;
+    return true;
   }
 
   bool events() {
-    const auto n = count("events", kMaxReplayEvents, "events");
-    if (!n) return false;
-    r_.events.reserve(*n);
-    for (std::size_t i = 0; i < *n; ++i) {
-      const auto line = listLine(i, *n, "events");
-      if (!line) return false;
-      const auto e = parseEvent(words(*line), in_, r_.ticks);
-      if (!e) return false;
-      if (!r_.events.empty()) {
-        const ReplayEvent& before = r_.events.back();
-        if (e->tick < before.tick) {
-          in_.fail("tick " + numberText(e->tick) + " comes after tick " + numberText(before.tick));
-          return false;
-        }
-        if (e->kind == ReplayEvent::Kind::Resume && e->tick == before.tick) {
-          in_.fail("a tick's 'resume' comes first in its tick, and once");
-          return false;
-        }
-      }
-      r_.events.push_back(*e);
-    }
-    return true;
+    return list("events", kMaxReplayEvents, "events", r_.events,
+                [this](std::string_view line) -> std::optional<ReplayEvent> {
+                  const auto e = parseEvent(words(line), in_, r_.ticks);
+                  if (!e || r_.events.empty()) return e;
+                  const ReplayEvent& before = r_.events.back();
+                  if (e->tick < before.tick) {
+                    in_.fail("tick " + numberText(e->tick) + " comes after tick " +
+                             numberText(before.tick));
+                    return std::nullopt;
+                  }
+                  if (e->kind == ReplayEvent::Kind::Resume && e->tick == before.tick) {
+                    in_.fail("a tick's 'resume' comes first in its tick, and once");
+                    return std::nullopt;
+                  }
+                  return e;
+                });
   }
 
   bool stateHashes() {
     if (r_.format < 2) return true;
-    const auto n = count("hashes", kMaxReplayStateHashes, "state hashes");
-    if (!n) return false;
-    r_.stateHashes.reserve(*n);
-    for (std::size_t i = 0; i < *n; ++i) {
-      const auto line = listLine(i, *n, "state hashes");
-      if (!line) return false;
-      const auto hash = stateHashOf(*line);
-      if (!hash) return in_.fail("expected a state hash (8 hexadecimal digits)"), false;
-      r_.stateHashes.push_back(*hash);
-    }
-    return true;
+    return list("hashes", kMaxReplayStateHashes, "state hashes", r_.stateHashes,
+                [this](std::string_view line) {
+                  const auto hash = fixedHex<std::uint32_t>(line);
+                  if (!hash) in_.fail("expected a state hash (8 hexadecimal digits)");
+                  return hash;
+                });
   }
 
   std::string_view text_;

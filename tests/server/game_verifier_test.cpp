@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "api/leaderboard_service.h"
@@ -19,32 +20,22 @@ namespace {
 
 using ro::test::readFile;
 
-// The course checker's clearing run of level 10 (every apple, then the gold apple), as the
-// replay the game keeps of it.
-const std::string& levelTenRun() {
-  static const std::string replay = [] {
-    ro::test::TempDir dir;
-    const auto checked = ro::headless::test::runProgram(
-        {RO_TEST_GAME_BINARY, "--check-courses", "--out", (dir / "out").string(), "--level", "10"},
-        dir.path());
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    return readFile(dir / "out" / "level10.replay");
-  }();
-  return replay;
+// The course checker's clearing run of a level (every apple, then the gold apple), as the replay
+// the game keeps of it.
+const std::string& checkersRun(int level) {
+  static std::map<int, std::string> made;
+  if (const auto it = made.find(level); it != made.end()) return it->second;
+  ro::test::TempDir dir;
+  const auto checked =
+      ro::headless::test::runProgram({RO_TEST_GAME_BINARY, "--check-courses", "--out",
+                                      (dir / "out").string(), "--level", std::to_string(level)},
+                                     dir.path());
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  return made[level] = readFile(dir / "out" / ("level" + std::to_string(level) + ".replay"));
 }
-
-// The course checker's clearing run of level 3, from a press on the prompt held to tick 330.
-const std::string& levelThreeRun() {
-  static const std::string replay = [] {
-    ro::test::TempDir dir;
-    const auto checked = ro::headless::test::runProgram(
-        {RO_TEST_GAME_BINARY, "--check-courses", "--out", (dir / "out").string(), "--level", "3"},
-        dir.path());
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    return readFile(dir / "out" / "level3.replay");
-  }();
-  return replay;
-}
+const std::string& levelTenRun() { return checkersRun(10); }
+// From a press on the prompt held to tick 330.
+const std::string& levelThreeRun() { return checkersRun(3); }
 
 // The replay the game keeps of a headless script's run on `level`.
 std::string scriptedRun(int level, const std::string& script) {
