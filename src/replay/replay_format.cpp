@@ -137,8 +137,9 @@ class Reader {
                                                       std::string_view form) {
     const auto line = next();
     if (!line) {
-      if (problem_.empty())
+      if (problem_.empty()) {
         failPastTheEnd("the file ends before its '" + std::string(key) + "' line");
+      }
       return std::nullopt;
     }
     auto w = words(*line);

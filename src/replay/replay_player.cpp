@@ -57,7 +57,7 @@ void ReplayPlayer::start(ro::Stage& stage) {
   stage.playFeed(this);
 }
 
-const RecordingLevel* ReplayPlayer::level() const {
+const RecordingLevel* ReplayPlayer::recordingLevel() const {
   const auto node = levelNode_.lock();
   return node ? dynamic_cast<const RecordingLevel*>(node.get()) : nullptr;
 }
@@ -124,7 +124,7 @@ std::optional<std::string> ReplayPlayer::mismatch() const {
     return "left its level at tick " + std::to_string(runTick()) + ", before its recorded end (" +
            endOf(replay_) + ")";
   }
-  const RecordingLevel* recording = level();
+  const RecordingLevel* recording = recordingLevel();
   return "had not ended by its last tick (recorded " + endOf(replay_) + ")" +
          (recording ? firstDifference(recording->runRecorder().stateHashesSoFar()) : "");
 }
@@ -161,8 +161,9 @@ void ReplayPlayer::write(std::string_view name, std::string_view bytes) {
   files_[std::string(name)] = std::string(bytes);
   if (name == lastRunName_ && !kept_ && !leftLevel()) {
     kept_ = std::string(bytes);
-    if (const RecordingLevel* recording = level())
+    if (const RecordingLevel* recording = recordingLevel()) {
       keptPlay_ = recording->runRecorder().digest().play();
+    }
   }
 }
 

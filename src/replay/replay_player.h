@@ -61,7 +61,7 @@ class ReplayPlayer final : public ro::InputFeed, public ro::FileShelf {
  private:
   std::int64_t runTick() const;
   bool leftLevel() const;
-  const RecordingLevel* level() const;
+  const RecordingLevel* recordingLevel() const;
   // "; its state first differs … in second N …" when the recorded hashes and `replayedHashes`
   // part somewhere; empty when they agree or the replay keeps none.
   std::string firstDifference(const std::vector<std::uint32_t>& replayedHashes) const;

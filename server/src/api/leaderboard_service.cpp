@@ -128,8 +128,9 @@ ApiResponse LeaderboardService::submitChecked(std::string_view body) {
   // The very bytes again answer at once; any other replay of a play recorded before, once the
   // verifier has said what its play is.
   const std::string hash = sha256Hex(submission.replay);
-  if (const auto recorded = store_.findRun(hash))
+  if (const auto recorded = store_.findRun(hash)) {
     return ofDuplicate(*recorded, submission.playerId);
+  }
   const Verdict verdict = verifier_.verify(submission.replay);
   if (verdict.kind != Verdict::Kind::kVerified) return ofUnverified(verdict);
   if (const auto recorded = store_.findPlay(verdict.run.play)) {
