@@ -1,9 +1,9 @@
 // Headless: the same engine and game with tracing services and no window, driven by a script.
 #include <iostream>
 
+#include "app/asset_check.h"
 #include "app/asset_manifest.h"
 #include "app/robo_orchard_app.h"
-#include "asset_check.h"
 #include "modes.h"
 #include "paths.h"
 #include "ro/data_folder_guard.h"

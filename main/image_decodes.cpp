@@ -23,7 +23,7 @@ void ImageDecodes::runWhile(const std::function<void()>& meanwhile) {
   results_ = sdl::checkImagesWhile(root_, images_, meanwhile);
 }
 
-DeepCheck ImageDecodes::check() const {
+game::DeepCheck ImageDecodes::check() const {
   return [this](const std::filesystem::path& root,
                 const game::AssetEntry& entry) -> std::optional<std::string> {
     switch (entry.kind) {

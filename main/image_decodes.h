@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/asset_check.h"
 #include "app/asset_manifest.h"
-#include "asset_check.h"
 #include "ro/sdl/asset_check.h"
 #include "ro/sdl/texture_cache.h"
 
@@ -29,7 +29,7 @@ class ImageDecodes {
   void runWhile(const std::function<void()>& meanwhile);
 
   // What decoding found, for the start-up check; used while this lives.
-  DeepCheck check() const;
+  game::DeepCheck check() const;
 
   // The kept pictures, for the window's textures.
   void handOver(sdl::TextureCache& textures);

@@ -11,15 +11,15 @@
 
 namespace ro::app {
 
-DeepCheck fontCheck() {
-  return DeepCheck([](const std::filesystem::path& root,
-                      const game::AssetEntry& entry) -> std::optional<std::string> {
+game::DeepCheck fontCheck() {
+  return game::DeepCheck([](const std::filesystem::path& root,
+                            const game::AssetEntry& entry) -> std::optional<std::string> {
     if (entry.kind != game::AssetKind::Font) return std::nullopt;
     return sdl::checkFont(root, entry.path);
   });
 }
 
-DeepCheck decodingCheck(const std::filesystem::path& assets) {
+game::DeepCheck decodingCheck(const std::filesystem::path& assets) {
   // The window's own decodes, with nothing to do meanwhile and nothing kept; the check holds them.
   auto decodes = std::make_shared<ImageDecodes>(game::assetManifest(), assets);
   decodes->runWhile(nullptr);
@@ -30,11 +30,11 @@ DeepCheck decodingCheck(const std::filesystem::path& assets) {
 }
 
 bool checkAssetsBeforeStart(const std::filesystem::path& assets,
-                            const std::function<DeepCheck()>& deepCheck) {
+                            const std::function<game::DeepCheck()>& deepCheck) {
   // Decoders only: the check comes before any device is opened.
   sdl::SdlContext decoders;
   if (!decoders.ok()) return false;  // its line is on stderr
-  if (auto problem = checkAssets(game::assetManifest(), assets, deepCheck())) {
+  if (auto problem = game::checkAssets(game::assetManifest(), assets, deepCheck())) {
     complain(*problem);
     return false;
   }
@@ -43,7 +43,7 @@ bool checkAssetsBeforeStart(const std::filesystem::path& assets,
 
 std::optional<DataFolder> checkBeforeStart(const Options& options,
                                            const std::filesystem::path& assets,
-                                           const std::function<DeepCheck()>& deepCheck) {
+                                           const std::function<game::DeepCheck()>& deepCheck) {
   if (!checkAssetsBeforeStart(assets, deepCheck)) return std::nullopt;
   std::string error;
   auto dataDir = prepareDataDir(options.dataDir, error);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "asset_check.h"
+#include "app/asset_check.h"
 #include "options.h"
 #include "ro/data_folder_lock.h"
 
@@ -22,7 +22,7 @@ struct DataFolder {
 // stderr. `deepCheck` is made while SDL's decoders are up, since making it may already decode.
 std::optional<DataFolder> checkBeforeStart(const Options& options,
                                            const std::filesystem::path& assets,
-                                           const std::function<DeepCheck()>& deepCheck);
+                                           const std::function<game::DeepCheck()>& deepCheck);
 
 // Locks a folder that is ready for this game, before anything reads or writes in it; nothing
 // when another game holds it, which is told in one line (and also to `alsoTellTaken`: the
@@ -32,11 +32,11 @@ std::optional<DataFolder> claimDataFolder(
     const std::function<void(const std::string&)>& alsoTellTaken = {});
 // The files alone, for a run that opens no data folder (a replay); false once told on stderr.
 bool checkAssetsBeforeStart(const std::filesystem::path& assets,
-                            const std::function<DeepCheck()>& deepCheck);
+                            const std::function<game::DeepCheck()>& deepCheck);
 
 // What a mode decodes up front: headless runs read only the images' headers, but labels need the
 // font; a replay's window decodes every image, so a file that only looks right is caught too.
-DeepCheck fontCheck();
-DeepCheck decodingCheck(const std::filesystem::path& assets);
+game::DeepCheck fontCheck();
+game::DeepCheck decodingCheck(const std::filesystem::path& assets);
 
 }  // namespace ro::app

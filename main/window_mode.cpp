@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/asset_check.h"
 #include "app/asset_manifest.h"
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
-#include "asset_check.h"
 #include "image_decodes.h"
 #include "modes.h"
 #include "paths.h"
@@ -65,7 +65,7 @@ int runWindow(const Options& options, const std::filesystem::path& assets,
         sdl::SdlSubsystems{.video = true, .audio = true, .gamepads = true, .tellFailure = false});
     if (context->ok()) windowProblem = window.open();
   });
-  if (auto problem = checkAssets(game::assetManifest(), assets, decodes.check())) {
+  if (auto problem = game::checkAssets(game::assetManifest(), assets, decodes.check())) {
     complain(*problem);
     return 1;
   }

@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "db/database_url.h"
 #include "db/migrations.h"
 #include "fake_run.h"
+#include "replay/replay_format.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
 #include "temp_files.h"
@@ -67,8 +70,14 @@ struct Database {
   }
 };
 
-// Distinct runs: with a real replay, its seed line is changed (the checker's schedule clears
-// the level in every look the seed can draw); else fake runs with a salt.
+// Distinct runs. With a real replay, distinct plays of it: the server credits a play once, so
+// a variant with another seed would be the same run. In its longest press the robot rests at the
+// top of the screen; variant n lets go there for a tick or a few, once or twice, and presses
+// again: it dips and climbs back to the very state it had, so the run ends as the replay says
+// (the verifier pool makes sure of it), through states of its own. Variants are written in
+// format 1, which costs the verifier a little more than the current format (the replay the
+// replayed run keeps is read back to be compared in format 1): the figure errs low. Without a
+// replay, the tests' fake runs with a salt.
 class Runs {
  public:
   explicit Runs(const std::string& replayFile) {
@@ -76,21 +85,59 @@ class Runs {
     std::ifstream in(replayFile);
     std::stringstream text;
     text << in.rdbuf();
-    replay_ = text.str();
-    const auto seed = replay_.find("\nseed ");
-    if (seed == std::string::npos) throw std::runtime_error(replayFile + " has no seed line");
-    seedAt_ = seed + 6;
-    seedEnd_ = replay_.find('\n', seedAt_);
+    game::ReplayRead read = game::parseReplay(text.str());
+    if (!read.replay) throw std::runtime_error(replayFile + ": " + read.problem);
+    base_ = std::move(*read.replay);
+    base_.format = 1;
+    base_.stateHashes.clear();
+    const auto& e = base_.events;
+    for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+      const bool press = e[i].kind == game::ReplayEvent::Kind::Down &&
+                         e[i + 1].kind == game::ReplayEvent::Kind::Up;
+      if (press && e[i + 1].tick - e[i].tick > holdEnd_ - holdStart_) {
+        holdAt_ = i + 1;
+        holdStart_ = e[i].tick;
+        holdEnd_ = e[i + 1].tick;
+      }
+    }
+    // A robot reaches the top in under a second of holding.
+    holdStart_ += 60;
+    holdEnd_ -= 6;
+    if (holdEnd_ - holdStart_ < 100) throw std::runtime_error(replayFile + " has no long press");
   }
+  bool real() const { return holdAt_ > 0; }
+
   std::string run(int n) const {
-    if (replay_.empty()) return server::test::fakeReplay({.level = 10, .score = 9, .salt = n});
-    return replay_.substr(0, seedAt_) + std::to_string(1700000000 + n) + replay_.substr(seedEnd_);
+    if (!real()) return server::test::fakeReplay({.level = 10, .score = 9, .salt = n});
+    const std::int64_t span = holdEnd_ - holdStart_;
+    const std::int64_t singles = 4 * span;
+    std::vector<std::pair<std::int64_t, std::int64_t>> dips;  // (tick let go, ticks away)
+    if (n < singles) {
+      dips.push_back({holdStart_ + n / 4, 1 + n % 4});
+    } else {
+      const std::int64_t k = n - singles;
+      const std::int64_t first = holdStart_ + (k / 2) % (span / 2);
+      const std::int64_t second = first + 4 + (k / 2 / (span / 2)) % (span / 2 - 4);
+      dips.push_back({first, 1 + k % 2});
+      dips.push_back({second, 1});
+    }
+    game::Replay variant = base_;
+    auto at = variant.events.begin() + static_cast<std::ptrdiff_t>(holdAt_);
+    for (const auto& [tick, away] : dips) {
+      const game::ReplayEvent held = *std::prev(at);
+      at = variant.events.insert(at,
+                                 {tick, game::ReplayEvent::Kind::Up, held.touchId, held.x, held.y});
+      at = variant.events.insert(std::next(at), {tick + away, game::ReplayEvent::Kind::Down,
+                                                 held.touchId, held.x, held.y});
+      at = std::next(at);
+    }
+    return game::formatReplay(variant);
   }
-  bool real() const { return !replay_.empty(); }
 
  private:
-  std::string replay_;
-  std::size_t seedAt_ = 0, seedEnd_ = 0;
+  game::Replay base_;
+  std::size_t holdAt_ = 0;  // the longest press's release, in base_.events
+  std::int64_t holdStart_ = 0, holdEnd_ = 0;
 };
 
 std::string body(int player, const std::string& replay) {
@@ -111,8 +158,11 @@ void figure(const std::string& what, const std::string& ours, const std::string&
 int submit(const std::string& db, double seconds, int clients, int workers,
            const std::string& replayFile) {
   const Runs runs(replayFile);
-  // The reference: the verifier pool alone, on the same kind of runs, with as many callers.
+  // The reference: the verifier pool alone, on the same kind of runs, with as many callers. The
+  // runs it verifies are those the server is sent: distinct plays, each proven.
   double poolRate = 0;
+  std::mutex provenLock;
+  std::vector<std::string> proven;
   {
     std::vector<std::string> command;
     if (runs.real()) {
@@ -125,15 +175,24 @@ int submit(const std::string& db, double seconds, int clients, int workers,
     std::atomic<int> next = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds / 2);
     std::vector<std::thread> callers;
+    std::mutex playsLock;
+    std::set<std::string> plays;
     for (int c = 0; c < clients; ++c) {
       callers.emplace_back([&] {
         while (Clock::now() < end) {
-          if (pool.verify(runs.run(next++)).kind == server::Verdict::Kind::kVerified) ++done;
+          std::string run = runs.run(next++);
+          const server::Verdict verdict = pool.verify(run);
+          if (verdict.kind != server::Verdict::Kind::kVerified) continue;
+          ++done;
+          std::scoped_lock lock(playsLock, provenLock);
+          if (plays.insert(verdict.run.play).second) proven.push_back(std::move(run));
         }
       });
     }
     for (auto& t : callers) t.join();
     poolRate = done / (seconds / 2);
+    std::fprintf(stderr, "the pool proved %d runs, %zu distinct plays\n", done.load(),
+                 proven.size());
   }
 
   Database database(db);
@@ -154,9 +213,12 @@ int submit(const std::string& db, double seconds, int clients, int workers,
       client.set_read_timeout(30);
       while (Clock::now() < end) {
         const int n = next++;
+        // Each proven play once; the load ends early when they run out.
+        if (runs.real() && n >= static_cast<int>(proven.size())) break;
+        const std::string run = runs.real() ? proven[static_cast<std::size_t>(n)] : runs.run(n);
         // A thousand players, each with many runs: the board moves all the time.
-        const auto result = client.Post("/v1/runs", body(1 + (n * 7919 + c) % 1000, runs.run(n)),
-                                        "application/json");
+        const auto result =
+            client.Post("/v1/runs", body(1 + (n * 7919 + c) % 1000, run), "application/json");
         if (result && result->status == 200) {
           ++accepted;
         } else if (failed++ < 3) {

@@ -1,6 +1,7 @@
 // Any bytes in, as a replay from the internet may be: the reader must not crash or run long,
 // must name one problem at a line inside the text or accept it, and what it accepts must be a
-// run within every bound whose one text is exactly the text read.
+// run of one of its formats and of this game's rules, within every bound, whose one text is
+// exactly the text read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const game::Replay& r = *read.replay;
-  require(read.problem.empty());
+  require(read.problem.empty() && !read.unsupported);
   require(game::formatReplay(r) == text);
+  require(r.format == 1 || r.format == game::kReplayFormatVersion);
+  require(r.rules == game::kRulesVersion);
+  require(r.format >= 2 || r.stateHashes.empty());
+  require(r.stateHashes.size() <= game::kMaxReplayStateHashes);
   require(r.level >= 1 && r.level <= game::kLevelCount);
   require(r.ticks >= 1 && r.ticks <= game::kMaxReplayTicks);
   require(r.score >= 0 &&

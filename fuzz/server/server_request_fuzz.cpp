@@ -1,6 +1,7 @@
 // Any request in, through the whole API on a real (in-memory) board: no crash, and every
-// answer a 200 or a 4xx with a reason, never a 5xx. The first byte picks the route; the rest is
-// the body of POST /v1/runs, the query of GET /v1/leaderboards/{id}, or a player id.
+// answer a 200 or a 4xx with a reason, never a 5xx but the verifier's own (the fake's
+// "unsupported" and "unavailable": 501 and 503). The first byte picks the route; the rest is the
+// body of POST /v1/runs, the query of GET /v1/leaderboards/{id}, or a player id.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,8 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       answer = service().readPlayer(rest, "127.0.0.1");
       break;
   }
-  require(answer.status == 200 || (answer.status >= 400 && answer.status < 500));
   require(answer.body.is_object() && answer.body["status"] == answer.status);
+  const auto reason = answer.body.value("reason", std::string());
+  const bool verifierSaid =
+      (answer.status == 501 && answer.body.value("result", "") == "unsupported") ||
+      (answer.status == 503 && reason.starts_with("the run cannot be verified now: the fake"));
+  require(answer.status == 200 || (answer.status >= 400 && answer.status < 500) || verifierSaid);
   if (answer.status != 200) require(answer.body["reason"].is_string());
   return 0;
 }

@@ -34,8 +34,15 @@ int serve(const server::ServerOptions& options) {
 
   std::vector<std::string> worker;
   if (options.verifier.empty()) {
+    const std::filesystem::path assets = assetsOr(options.assets);
+    // Without them every genuine run would replay otherwise than it was played.
+    if (const auto problem = server::gameFilesProblem(assets)) {
+      ro::writeStderrLine("the game's files are needed to verify runs: " + *problem +
+                          " (--assets names their folder)");
+      return 1;
+    }
     worker = {std::filesystem::read_symlink("/proc/self/exe").string(), "--verify-worker",
-              "--assets", assetsOr(options.assets).string()};
+              "--assets", assets.string()};
   } else {
     worker = {options.verifier};
   }
@@ -87,7 +94,13 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const auto& options = std::get<server::ServerOptions>(parsed);
   if (options.verifyWorker) {
-    const auto verifier = server::makeGameRunVerifier(assetsOr(options.assets));
+    // Files gone since the server started: no worker, and every run is unavailable, not refused.
+    const std::filesystem::path assets = assetsOr(options.assets);
+    if (const auto problem = server::gameFilesProblem(assets)) {
+      ro::writeStderrLine("the game's files are needed to verify runs: " + *problem);
+      return 1;
+    }
+    const auto verifier = server::makeGameRunVerifier(assets);
     return server::runVerifyWorker(*verifier, STDIN_FILENO, STDOUT_FILENO);
   }
   return serve(options);

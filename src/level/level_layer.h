@@ -11,6 +11,7 @@
 #include "level/sprite_list.h"
 #include "levels/level_record.h"
 #include "progress/progress.h"
+#include "replay/recording_level.h"
 #include "replay/run_recorder.h"
 #include "ro/engine.h"
 #include "ro/input.h"
@@ -18,10 +19,12 @@
 
 namespace game {
 
-class LevelLayer : public ro::Layer {
+class LevelLayer : public ro::Layer, public RecordingLevel {
  public:
   LevelLayer(ro::Engine& engine, const LevelRecord& level);
   ~LevelLayer() override;
+
+  const RunRecorder& runRecorder() const override { return recorder; }
 
   // A scene named after the level's type, holding one set-up level layer.
   static ro::ScenePtr createScene(ro::Engine& engine, const LevelRecord& level);
@@ -107,6 +110,8 @@ class LevelLayer : public ro::Layer {
   // panel would have. Before its clear it keeps nothing.
   void keepClearedRun();
   void onStageClosing() override { keepClearedRun(); }
+  // The hash of what the play depends on, as the update leaves it (StateDigest).
+  std::uint64_t playStateHash() const;
 
   // --- effects (level_effects.cpp) -----------------------------------------------------
   void targetCenter();

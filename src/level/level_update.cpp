@@ -29,6 +29,8 @@ void LevelLayer::update(float dt) {
     startGameOver(false);
     appleMissed = false;
   }
+  // A shot is the only way left to change the outcome: without one, it is settled.
+  recorder.tickState(engine().stage().tickIndex(), playStateHash(), !canShoot);
 }
 
 void LevelLayer::moveShooter() {

@@ -1,46 +1,13 @@
 #include "replay/course_id.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "levels/asset_sets.h"
+#include "replay/fnv1a.h"
 
 namespace game {
 
 namespace {
-
-// 64-bit FNV-1a over a fixed byte layout: the same data gives the same identifier on every
-// platform and compiler, which std::hash does not promise.
-class Fnv1a {
- public:
-  void byte(std::uint8_t b) {
-    hash_ ^= b;
-    hash_ *= 0x100000001b3ULL;
-  }
-  void number(std::uint64_t n) {
-    for (int i = 0; i < 8; ++i) byte(static_cast<std::uint8_t>(n >> (8 * i)));
-  }
-  void number(int n) { number(static_cast<std::uint64_t>(static_cast<std::int64_t>(n))); }
-  void flag(bool b) { byte(b ? 1 : 0); }
-  // The float's bits (memcpy: the browser build's C++ library has no std::bit_cast).
-  void real(float f) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    number(static_cast<std::uint64_t>(bits));
-  }
-  void point(ro::Vec2 p) {
-    real(p.x);
-    real(p.y);
-  }
-  void text(std::string_view s) {
-    number(static_cast<std::uint64_t>(s.size()));
-    for (const char c : s) byte(static_cast<std::uint8_t>(c));
-  }
-  std::uint64_t value() const { return hash_; }
-
- private:
-  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
-};
 
 void addPlacement(Fnv1a& h, const PlacementSpec* place) {
   h.flag(place != nullptr);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/rules_version.h"
+
 namespace game {
 
 // Run ticks count the ticks of the level's scene: its set-up is tick 0, and tick 1 is the first
@@ -24,7 +26,14 @@ struct ReplayEvent {
   bool operator==(const ReplayEvent&) const = default;
 };
 
+inline constexpr int kReplayFormatVersion = 2;
+
+// A state hash is kept for every second of a run: run ticks 1 to 60 are its first second.
+inline constexpr std::int64_t kTicksPerStateHash = 60;
+
 struct Replay {
+  int format = kReplayFormatVersion;  // of its text; format 1 holds no rules and no state hashes
+  int rules = kRulesVersion;          // the rules it was played by; a format 1 run's are version 1
   int level = 0;
   std::uint64_t course = 0;  // courseId() of the level's data the run was played on
   std::int64_t seed = 0;     // the clock's whole seconds at set-up, which seeded srand48
@@ -36,19 +45,33 @@ struct Replay {
   bool cleared = false;    // else lost
   int score = 0;
   std::vector<ReplayEvent> events;  // by tick; a tick's Resume comes before its touches
+  // Format 2: the level's state hash as it stood at the end of each second of the run, the last
+  // one at its last tick (StateDigest). A replayed run that differs shows in the first that
+  // differs, so a refusal can name the second.
+  std::vector<std::uint32_t> stateHashes;
   bool operator==(const Replay&) const = default;
 };
 
-inline constexpr int kReplayFormatVersion = 1;
+// The state hashes a run of `ticks` ticks keeps: one for each second begun.
+constexpr std::size_t stateHashCount(std::int64_t ticks) {
+  return ticks <= 0
+             ? 0
+             : static_cast<std::size_t>((ticks + kTicksPerStateHash - 1) / kTicksPerStateHash);
+}
 
 // Bounds on what a replay may hold, so a hostile one costs little to read and to play. A run
 // that outgrows them is not kept.
 inline constexpr std::int64_t kMaxReplayTicks = 4 * 60 * 60 * 60;  // four hours of play
 inline constexpr std::size_t kMaxReplayEvents = 16000;
-// The longest line a recorder writes is 55 bytes: "864000 down -2147483648 -1.17549435e-38 …".
+inline constexpr std::size_t kMaxReplayStateHashes = stateHashCount(kMaxReplayTicks);
+// The longest line a reader takes. The longest a recorder writes is an event of 55 bytes,
+// "864000 down -2147483648 -1.17549435e-38 -1.17549435e-38"; a state hash takes 8.
 inline constexpr std::size_t kMaxReplayLineBytes = 64;
+inline constexpr std::size_t kLongestEventLine = 55;
 inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
-static_assert(kMaxReplayLineBytes * (kMaxReplayEvents + 16) <= kMaxReplayBytes,
-              "a replay within its event and line bounds fits the file bound");
+static_assert((kLongestEventLine + 1) * kMaxReplayEvents + 9 * kMaxReplayStateHashes +
+                      (kMaxReplayLineBytes + 1) * 16 <=
+                  kMaxReplayBytes,
+              "a replay within its event, state hash and line bounds fits the file bound");
 
 }  // namespace game

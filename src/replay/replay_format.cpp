@@ -70,12 +70,14 @@ std::optional<T> inRange(std::string_view s, T low, T high) {
   return value;
 }
 
-std::optional<std::uint64_t> courseHex(std::string_view s) {
-  if (s.size() != 16) return std::nullopt;
+// Course ids and state hashes: all of their digits, in lowercase hexadecimal.
+template <typename T>
+std::optional<T> fixedHex(std::string_view s) {
+  if (s.size() != 2 * sizeof(T)) return std::nullopt;
   for (const char c : s) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
   }
-  std::uint64_t value = 0;
+  T value = 0;
   std::from_chars(s.data(), s.data() + s.size(), value, 16);
   return value;
 }
@@ -136,8 +138,7 @@ class Reader {
     const auto line = next();
     if (!line) {
       if (problem_.empty()) {
-        ++line_;
-        fail("the file ends before its '" + std::string(key) + "' line");
+        failPastTheEnd("the file ends before its '" + std::string(key) + "' line");
       }
       return std::nullopt;
     }
@@ -152,6 +153,15 @@ class Reader {
 
   void fail(std::string problem) {
     if (problem_.empty()) problem_ = std::move(problem);
+  }
+  // At the line the text would have had next.
+  void failPastTheEnd(std::string problem) {
+    ++line_;
+    fail(std::move(problem));
+  }
+  void failAtLine(int line, std::string problem) {
+    line_ = line;
+    fail(std::move(problem));
   }
   bool failed() const { return !problem_.empty(); }
   int line() const { return line_; }
@@ -194,15 +204,268 @@ std::optional<ReplayEvent> parseEvent(const std::vector<std::string_view>& w, Re
   return e;
 }
 
+std::string stateHashText(std::uint32_t hash) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
+  return text;
+}
+
+// The reading of one text, part by part in the order the text has them; each part returns
+// false once the text has a problem, which `in` then holds.
+class ReplayParser {
+ public:
+  explicit ReplayParser(std::string_view text) : text_(text), in_(text) {}
+
+  ReplayRead read() {
+    if (text_.size() > kMaxReplayBytes) {
+      return refusal(
+          0, "the file is larger than " + std::to_string(kMaxReplayBytes) + " bytes: not a replay");
+    }
+    if (!magic() || !rules() || !level() || !course() || !stored() || !ticks() || !outcome() ||
+        !events() || !stateHashes()) {
+      return done();
+    }
+    if (!in_.atEnd()) {
+      const bool hashes = r_.format >= 2;
+      return refusal(in_.line() + 1,
+                     "more lines than the " +
+                         numberText(hashes ? r_.stateHashes.size() : r_.events.size()) +
+                         (hashes ? " state hashes" : " events") + " the header counts");
+    }
+    ReplayRead result;
+    result.replay = std::move(r_);
+    return result;
+  }
+
+ private:
+  ReplayRead done() {
+    ReplayRead result;
+    result.line = in_.line();
+    result.problem = in_.problem();
+    result.unsupported = unsupported_;
+    return result;
+  }
+  ReplayRead refusal(int line, std::string problem) {
+    ReplayRead result;
+    result.line = line;
+    result.problem = std::move(problem);
+    return result;
+  }
+  // A replay of this game that nothing is wrong with, which this game does not play.
+  bool unsupported(std::string problem) {
+    in_.fail(std::move(problem));
+    unsupported_ = true;
+    return false;
+  }
+
+  bool magic() {
+    const std::string expected = std::string(kMagic) + " " + numberText(kReplayFormatVersion);
+    const std::string notOurs = "not a replay of this game (it would start '" + expected + "')";
+    // Anything else is no replay at all, whatever its lines look like.
+    const bool startsAsOurs = text_.starts_with(std::string(kMagic) + " ");
+    const auto first = startsAsOurs ? in_.next() : std::nullopt;
+    if (in_.failed()) return false;
+    const auto magic = first ? words(*first) : std::vector<std::string_view>{};
+    if (magic.size() != 3 || magic[0] != "robo-orchard" || magic[1] != "replay") {
+      in_.failAtLine(1, notOurs);
+      return false;
+    }
+    const auto version = canonical<int>(magic[2]);
+    if (!version || *version < 1) return in_.fail(notOurs), false;
+    if (*version > kReplayFormatVersion) {
+      return unsupported("a replay of format " + std::string(magic[2]) +
+                         ", newer than this game reads (" + numberText(kReplayFormatVersion) + ")");
+    }
+    r_.format = *version;
+    return true;
+  }
+
+  bool rules() {
+    r_.rules = 1;  // format 1 had no other
+    if (r_.format >= 2) {
+      const auto w = in_.header("rules", 1, "rules N");
+      if (!w) return false;
+      const auto n = canonical<int>(w->at(0));
+      if (!n || *n < 1) return in_.fail("expected 'rules N' (a whole number from 1)"), false;
+      r_.rules = *n;
+    }
+    if (r_.rules != kRulesVersion) {
+      return unsupported("a run of rules version " + numberText(r_.rules) +
+                         (r_.format < 2 ? " (replay format 1)" : "") +
+                         "; this game plays by rules version " + numberText(kRulesVersion));
+    }
+    return true;
+  }
+
+  bool level() {
+    const auto w = in_.header("level", 1, "level N");
+    if (!w) return false;
+    const auto n = inRange(w->at(0), 1, kLevelCount);
+    if (!n) {
+      in_.fail("there is no level " + std::string(w->at(0)) + " (levels are 1 to " +
+               numberText(kLevelCount) + ")");
+      return false;
+    }
+    r_.level = *n;
+    level_ = levelRecord(r_.level);
+    return true;
+  }
+
+  bool course() {
+    const auto w = in_.header("course", 1, "course ID (16 hexadecimal digits)");
+    if (!w) return false;
+    const auto id = fixedHex<std::uint64_t>(w->at(0));
+    const std::uint64_t thisGames = courseId(*level_);
+    if (!id) return in_.fail("expected 'course ID (16 hexadecimal digits)'"), false;
+    if (*id != thisGames) {
+      in_.fail("made on another version of level " + numberText(r_.level) + "'s course (course " +
+               courseIdText(*id) + "; this game's is " + courseIdText(thisGames) + ")");
+      return false;
+    }
+    r_.course = *id;
+    return true;
+  }
+
+  // What set-up read: the seed from the clock, then the store's values.
+  bool stored() {
+    if (const auto w = in_.header("seed", 1, "seed SECONDS")) {
+      const auto n = canonical<std::int64_t>(w->at(0));
+      if (!n) return in_.fail("expected 'seed SECONDS' (a whole number)"), false;
+      r_.seed = *n;
+    } else {
+      return false;
+    }
+    struct Stored {
+      std::string_view key;
+      int* into;
+    };
+    for (const Stored& s :
+         {Stored{"sound", &r_.sound}, Stored{"attempt", &r_.attempt}, Stored{"best", &r_.best}}) {
+      const std::string form = std::string(s.key) + " VALUE";
+      const auto w = in_.header(s.key, 1, form);
+      if (!w) return false;
+      const auto n =
+          inRange(w->at(0), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      if (!n) return in_.fail("expected '" + form + "' (a 32-bit whole number)"), false;
+      *s.into = *n;
+    }
+    return true;
+  }
+
+  bool ticks() {
+    const auto w = in_.header("ticks", 1, "ticks N");
+    if (!w) return false;
+    const auto n = inRange<std::int64_t>(w->at(0), 1, kMaxReplayTicks);
+    if (!n) {
+      in_.fail("a run lasts 1 to " + numberText(kMaxReplayTicks) + " ticks, not '" +
+               std::string(w->at(0)) + "'");
+      return false;
+    }
+    r_.ticks = *n;
+    return true;
+  }
+
+  bool outcome() {
+    const auto w = in_.header("outcome", 2, "outcome cleared|lost SCORE");
+    if (!w) return false;
+    const int most = static_cast<int>(level_->course.size());
+    const auto score = canonical<int>(w->at(1));
+    if ((w->at(0) != "cleared" && w->at(0) != "lost") || !score) {
+      return in_.fail("expected 'outcome cleared|lost SCORE'"), false;
+    }
+    if (*score < 0 || *score > most) {
+      in_.fail("a score of " + std::string(w->at(1)) + " cannot be made on level " +
+               numberText(r_.level) + " (0 to " + numberText(most) + ")");
+      return false;
+    }
+    r_.cleared = w->at(0) == "cleared";
+    r_.score = *score;
+    return true;
+  }
+
+  // The count line `key N` with N from 0 to `most`, or nothing.
+  std::optional<std::size_t> count(std::string_view key, std::size_t most, std::string_view what) {
+    const std::string form = std::string(key) + " N";
+    const auto w = in_.header(key, 1, form);
+    if (!w) return std::nullopt;
+    const auto n = inRange<std::size_t>(w->at(0), 0, most);
+    if (!n) {
+      in_.fail("a replay holds 0 to " + numberText(most) + " " + std::string(what) + ", not '" +
+               std::string(w->at(0)) + "'");
+    }
+    return n;
+  }
+
+  // The count line `key N`, then N lines each read by `readOne` (nothing: a problem) into `into`.
+  template <typename T, typename ReadOne>
+  bool list(std::string_view key, std::size_t most, std::string_view what, std::vector<T>& into,
+            ReadOne readOne) {
+    const auto n = count(key, most, what);
+    if (!n) return false;
+    into.reserve(*n);
+    for (std::size_t i = 0; i < *n; ++i) {
+      const auto line = in_.next();
+      if (!line) {
+        if (!in_.failed()) {
+          in_.failPastTheEnd("the file ends after " + numberText(i) + " of its " + numberText(*n) +
+                             " " + std::string(what));
+        }
+        return false;
+      }
+      const std::optional<T> item = readOne(*line);
+      if (!item) return false;
+      into.push_back(*item);
+    }
+    return true;
+  }
+
+  bool events() {
+    return list("events", kMaxReplayEvents, "events", r_.events,
+                [this](std::string_view line) -> std::optional<ReplayEvent> {
+                  const auto e = parseEvent(words(line), in_, r_.ticks);
+                  if (!e || r_.events.empty()) return e;
+                  const ReplayEvent& before = r_.events.back();
+                  if (e->tick < before.tick) {
+                    in_.fail("tick " + numberText(e->tick) + " comes after tick " +
+                             numberText(before.tick));
+                    return std::nullopt;
+                  }
+                  if (e->kind == ReplayEvent::Kind::Resume && e->tick == before.tick) {
+                    in_.fail("a tick's 'resume' comes first in its tick, and once");
+                    return std::nullopt;
+                  }
+                  return e;
+                });
+  }
+
+  bool stateHashes() {
+    if (r_.format < 2) return true;
+    return list("hashes", kMaxReplayStateHashes, "state hashes", r_.stateHashes,
+                [this](std::string_view line) {
+                  const auto hash = fixedHex<std::uint32_t>(line);
+                  if (!hash) in_.fail("expected a state hash (8 hexadecimal digits)");
+                  return hash;
+                });
+  }
+
+  std::string_view text_;
+  Reader in_;
+  Replay r_;
+  const LevelRecord* level_ = nullptr;
+  bool unsupported_ = false;
+};
+
 }  // namespace
 
 std::string formatReplay(const Replay& r) {
   std::string out;
-  out.reserve(160 + r.events.size() * 24);
+  out.reserve(180 + r.events.size() * 24 + r.stateHashes.size() * 9);
   auto line = [&out](std::string_view key, const std::string& value) {
     out.append(key).append(" ").append(value).append("\n");
   };
-  line(kMagic, numberText(kReplayFormatVersion));
+  const bool second = r.format >= 2;
+  line(kMagic, numberText(second ? 2 : 1));
+  if (second) line("rules", numberText(r.rules));
   line("level", numberText(r.level));
   line("course", courseIdText(r.course));
   line("seed", numberText(r.seed));
@@ -221,168 +484,13 @@ std::string formatReplay(const Replay& r) {
     }
     out.append("\n");
   }
+  if (second) {
+    line("hashes", numberText(r.stateHashes.size()));
+    for (const std::uint32_t hash : r.stateHashes) out.append(stateHashText(hash)).append("\n");
+  }
   return out;
 }
 
-ReplayRead parseReplay(std::string_view text) {
-  ReplayRead result;
-  if (text.size() > kMaxReplayBytes) {
-    result.problem =
-        "the file is larger than " + std::to_string(kMaxReplayBytes) + " bytes: not a replay";
-    return result;
-  }
-  Reader in(text);
-  auto done = [&]() {
-    result.line = in.line();
-    result.problem = in.problem();
-    return result;
-  };
-  Replay r;
-  constexpr int kInt32Max = std::numeric_limits<int>::max();
-  constexpr int kInt32Min = std::numeric_limits<int>::min();
-
-  const std::string expected = std::string(kMagic) + " " + numberText(kReplayFormatVersion);
-  // Anything else is no replay at all, whatever its lines look like.
-  const bool ours = text.starts_with(std::string(kMagic) + " ");
-  const auto first = ours ? in.next() : std::nullopt;
-  if (in.failed()) return done();
-  const auto magic = first ? words(*first) : std::vector<std::string_view>{};
-  if (magic.size() != 3 || magic[0] != "robo-orchard" || magic[1] != "replay") {
-    result.line = 1;
-    result.problem = "not a replay of this game (it would start '" + expected + "')";
-    return result;
-  }
-  const auto version = canonical<int>(magic[2]);
-  if (!version || *version < 1) {
-    in.fail("not a replay of this game (it would start '" + expected + "')");
-    return done();
-  }
-  if (*version > kReplayFormatVersion) {
-    in.fail("a replay of format " + std::string(magic[2]) + ", newer than this game reads (" +
-            numberText(kReplayFormatVersion) + ")");
-    return done();
-  }
-
-  if (auto w = in.header("level", 1, "level N")) {
-    if (auto n = inRange(w->at(0), 1, kLevelCount)) {
-      r.level = *n;
-    } else {
-      in.fail("there is no level " + std::string(w->at(0)) + " (levels are 1 to " +
-              numberText(kLevelCount) + ")");
-    }
-  }
-  if (in.failed()) return done();
-  const LevelRecord& level = *levelRecord(r.level);
-
-  if (auto w = in.header("course", 1, "course ID (16 hexadecimal digits)")) {
-    const auto id = courseHex(w->at(0));
-    const std::uint64_t ours = courseId(level);
-    if (!id) {
-      in.fail("expected 'course ID (16 hexadecimal digits)'");
-    } else if (*id != ours) {
-      in.fail("made on another version of level " + numberText(r.level) + "'s course (course " +
-              courseIdText(*id) + "; this game's is " + courseIdText(ours) + ")");
-    } else {
-      r.course = *id;
-    }
-  }
-  if (in.failed()) return done();
-
-  if (auto w = in.header("seed", 1, "seed SECONDS")) {
-    if (auto n = canonical<std::int64_t>(w->at(0))) {
-      r.seed = *n;
-    } else {
-      in.fail("expected 'seed SECONDS' (a whole number)");
-    }
-  }
-  struct Stored {
-    std::string_view key;
-    int* into;
-  };
-  for (const Stored& s :
-       {Stored{"sound", &r.sound}, Stored{"attempt", &r.attempt}, Stored{"best", &r.best}}) {
-    if (in.failed()) return done();
-    const std::string form = std::string(s.key) + " VALUE";
-    if (auto w = in.header(s.key, 1, form)) {
-      if (auto n = inRange(w->at(0), kInt32Min, kInt32Max)) {
-        *s.into = *n;
-      } else {
-        in.fail("expected '" + form + "' (a 32-bit whole number)");
-      }
-    }
-  }
-  if (in.failed()) return done();
-
-  if (auto w = in.header("ticks", 1, "ticks N")) {
-    if (auto n = inRange<std::int64_t>(w->at(0), 1, kMaxReplayTicks)) {
-      r.ticks = *n;
-    } else {
-      in.fail("a run lasts 1 to " + numberText(kMaxReplayTicks) + " ticks, not '" +
-              std::string(w->at(0)) + "'");
-    }
-  }
-  if (in.failed()) return done();
-
-  const int most = static_cast<int>(level.course.size());
-  if (auto w = in.header("outcome", 2, "outcome cleared|lost SCORE")) {
-    const auto score = canonical<int>(w->at(1));
-    if ((w->at(0) != "cleared" && w->at(0) != "lost") || !score) {
-      in.fail("expected 'outcome cleared|lost SCORE'");
-    } else if (*score < 0 || *score > most) {
-      in.fail("a score of " + std::string(w->at(1)) + " cannot be made on level " +
-              numberText(r.level) + " (0 to " + numberText(most) + ")");
-    } else {
-      r.cleared = w->at(0) == "cleared";
-      r.score = *score;
-    }
-  }
-  if (in.failed()) return done();
-
-  std::size_t count = 0;
-  if (auto w = in.header("events", 1, "events N")) {
-    if (auto n = inRange<std::size_t>(w->at(0), 0, kMaxReplayEvents)) {
-      count = *n;
-    } else {
-      in.fail("a replay holds 0 to " + numberText(kMaxReplayEvents) + " events, not '" +
-              std::string(w->at(0)) + "'");
-    }
-  }
-  if (in.failed()) return done();
-
-  r.events.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto line = in.next();
-    if (!line) {
-      if (!in.failed()) {
-        result.line = in.line() + 1;
-        result.problem =
-            "the file ends after " + numberText(i) + " of its " + numberText(count) + " events";
-        return result;
-      }
-      return done();
-    }
-    const auto e = parseEvent(words(*line), in, r.ticks);
-    if (!e) return done();
-    if (!r.events.empty()) {
-      const ReplayEvent& before = r.events.back();
-      if (e->tick < before.tick) {
-        in.fail("tick " + numberText(e->tick) + " comes after tick " + numberText(before.tick));
-        return done();
-      }
-      if (e->kind == ReplayEvent::Kind::Resume && e->tick == before.tick) {
-        in.fail("a tick's 'resume' comes first in its tick, and once");
-        return done();
-      }
-    }
-    r.events.push_back(*e);
-  }
-  if (!in.atEnd()) {
-    result.line = in.line() + 1;
-    result.problem = "more lines than the " + numberText(count) + " events the header counts";
-    return result;
-  }
-  result.replay = std::move(r);
-  return result;
-}
+ReplayRead parseReplay(std::string_view text) { return ReplayParser(text).read(); }
 
 }  // namespace game

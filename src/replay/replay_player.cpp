@@ -12,6 +12,22 @@ std::string endOf(const Replay& r) {
   return std::string(r.cleared ? "cleared" : "lost") + " with score " + std::to_string(r.score) +
          " at tick " + std::to_string(r.ticks);
 }
+
+bool sameEnd(const Replay& a, const Replay& b) {
+  return a.ticks == b.ticks && a.cleared == b.cleared && a.score == b.score;
+}
+
+// The replayed run as the recorded one's format holds it: format 1 kept no state hashes, and a
+// run closed before its panel kept those of the seconds it played through alone.
+Replay inFormatOf(Replay run, const Replay& recorded) {
+  if (recorded.format < 2) {
+    run.format = recorded.format;
+    run.stateHashes.clear();
+  } else if (run.stateHashes.size() > recorded.stateHashes.size()) {
+    run.stateHashes.resize(recorded.stateHashes.size());
+  }
+  return run;
+}
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay)
@@ -30,9 +46,23 @@ std::map<std::string, int, std::less<>> ReplayPlayer::storedBeforeRun() const {
 
 void ReplayPlayer::start(ro::Stage& stage) {
   stage_ = &stage;
-  scene_ = stage.runningScene();
+  const ro::ScenePtr scene = stage.runningScene();
+  scene_ = scene;
+  if (scene) {
+    for (const auto& child : scene->children()) {
+      if (dynamic_cast<const RecordingLevel*>(child.get())) {
+        levelNode_ = child;
+        break;
+      }
+    }
+  }
   startTick_ = stage.tickIndex();
   stage.playFeed(this);
+}
+
+const RecordingLevel* ReplayPlayer::recordingLevel() const {
+  const auto node = levelNode_.lock();
+  return node ? dynamic_cast<const RecordingLevel*>(node.get()) : nullptr;
 }
 
 std::int64_t ReplayPlayer::runTick() const {
@@ -59,24 +89,47 @@ bool ReplayPlayer::finished() const {
   return kept_ || leftLevel() || runTick() >= replay_.ticks;
 }
 
+const Replay* ReplayPlayer::replayed() const {
+  if (!kept_) return nullptr;
+  if (!replayed_) replayed_ = parseReplay(*kept_).replay;
+  return *replayed_ ? &**replayed_ : nullptr;
+}
+
+std::string ReplayPlayer::firstDifference(const std::vector<std::uint32_t>& again) const {
+  const std::vector<std::uint32_t>& recorded = replay_.stateHashes;
+  if (replay_.format < 2) return {};
+  std::size_t i = 0;
+  while (i < recorded.size() && i < again.size() && recorded[i] == again[i]) ++i;
+  if (i == recorded.size() && i == again.size()) return {};
+  const std::int64_t second = static_cast<std::int64_t>(i) + 1;
+  return "; its state first differs from the recording in second " + std::to_string(second) +
+         " (run ticks " + std::to_string((second - 1) * kTicksPerStateHash + 1) + " to " +
+         std::to_string(second * kTicksPerStateHash) + ")";
+}
+
 std::optional<std::string> ReplayPlayer::mismatch() const {
   if (kept_) {
     if (*kept_ == text_) return std::nullopt;
-    const ReplayRead replayed = parseReplay(*kept_);
-    if (!replayed.replay) return "the replayed run kept a replay that does not read back";
-    const Replay& again = *replayed.replay;
-    if (again.ticks == replay_.ticks && again.cleared == replay_.cleared &&
-        again.score == replay_.score) {
-      return "replays to its recorded end (" + endOf(replay_) + ") with other touches";
+    const Replay* run = replayed();
+    if (!run) return "the replayed run kept a replay that does not read back";
+    const Replay again = inFormatOf(*run, replay_);
+    if (formatReplay(again) == text_) return std::nullopt;
+    const std::string where = firstDifference(again.stateHashes);
+    if (sameEnd(again, replay_)) {
+      return "replays to its recorded end (" + endOf(replay_) + ") " +
+             (again.events != replay_.events ? "with other touches" : "through other states") +
+             where;
     }
     return "does not replay to its recorded end: recorded " + endOf(replay_) + ", replayed " +
-           endOf(again);
+           endOf(again) + where;
   }
   if (leftLevel()) {
     return "left its level at tick " + std::to_string(runTick()) + ", before its recorded end (" +
            endOf(replay_) + ")";
   }
-  return "had not ended by its last tick (recorded " + endOf(replay_) + ")";
+  const RecordingLevel* recording = recordingLevel();
+  return "had not ended by its last tick (recorded " + endOf(replay_) + ")" +
+         (recording ? firstDifference(recording->runRecorder().stateHashesSoFar()) : "");
 }
 
 ro::FedTick ReplayPlayer::inputFor(std::int64_t tick) {
@@ -109,7 +162,12 @@ std::optional<std::string> ReplayPlayer::read(std::string_view name, std::size_t
 void ReplayPlayer::write(std::string_view name, std::string_view bytes) {
   if (!ro::isShelfName(name)) return;
   files_[std::string(name)] = std::string(bytes);
-  if (name == lastRunName_ && !kept_ && !leftLevel()) kept_ = std::string(bytes);
+  if (name == lastRunName_ && !kept_ && !leftLevel()) {
+    kept_ = std::string(bytes);
+    if (const RecordingLevel* recording = recordingLevel()) {
+      keptPlay_ = recording->runRecorder().digest().play();
+    }
+  }
 }
 
 }  // namespace game

@@ -15,7 +15,11 @@ void RunRecorder::start(const LevelRecord& level, std::int64_t stageTick, const 
   replay_.sound = setUp.sound;
   replay_.attempt = setUp.attempt;
   replay_.best = setUp.best;
+  digest_ = {};
+  seconds_.clear();
+  makeRoomForSeconds();
   setUpTick_ = stageTick;
+  lastStateTick_ = 0;
   held_ = 0;
   recording_ = true;
 }
@@ -23,6 +27,16 @@ void RunRecorder::start(const LevelRecord& level, std::int64_t stageTick, const 
 void RunRecorder::giveUp() {
   recording_ = false;
   replay_.events = {};
+  seconds_ = {};
+}
+
+void RunRecorder::makeRoomForSeconds() {
+  // A minute ahead: a level is over in well under a minute once its prompt is tapped, and every
+  // tap makes room again.
+  constexpr std::size_t kAhead = 64;
+  if (seconds_.capacity() < seconds_.size() + kAhead) {
+    seconds_.reserve(std::max(seconds_.size() + kAhead, 2 * seconds_.capacity()));
+  }
 }
 
 std::optional<std::int64_t> RunRecorder::runTick(std::int64_t stageTick) {
@@ -53,6 +67,7 @@ void RunRecorder::touch(std::int64_t stageTick, bool began, const ro::Touch& tou
     if (replay_.events.capacity() < needed) {
       replay_.events.reserve(std::max(needed, 2 * replay_.events.capacity()));
     }
+    makeRoomForSeconds();
   } else {
     held_ = std::max(0, held_ - 1);
   }
@@ -78,6 +93,25 @@ void RunRecorder::noElapsedTime(std::int64_t stageTick) {
   replay_.events.insert(at, {.tick = *tick, .kind = ReplayEvent::Kind::Resume});
 }
 
+void RunRecorder::tickState(std::int64_t stageTick, std::uint64_t state, bool settled) {
+  // The set-up's own tick is no tick of the run.
+  if (!recording_ || stageTick <= setUpTick_) return;
+  const auto tick = runTick(stageTick);
+  if (!tick) return;
+  // The first tick of a second keeps the one before, as its last tick left it.
+  while (static_cast<std::int64_t>(seconds_.size()) < (*tick - 1) / kTicksPerStateHash) {
+    seconds_.push_back(digest_.runSample());
+  }
+  digest_.add(state, settled);
+  lastStateTick_ = *tick;
+}
+
+std::vector<std::uint32_t> RunRecorder::stateHashesSoFar() const {
+  std::vector<std::uint32_t> hashes = seconds_;
+  while (hashes.size() < stateHashCount(lastStateTick_)) hashes.push_back(digest_.runSample());
+  return hashes;
+}
+
 std::optional<Replay> RunRecorder::finish(std::int64_t stageTick, int score, bool cleared) {
   const auto tick = runTick(stageTick);
   if (!tick) return std::nullopt;
@@ -85,6 +119,16 @@ std::optional<Replay> RunRecorder::finish(std::int64_t stageTick, int score, boo
   replay_.ticks = *tick;
   replay_.score = score;
   replay_.cleared = cleared;
+  // Every second begun has its hash, the last as the run's last tick left it. A run finished
+  // ahead of its end (a cleared run closed before its panel) has the hashes of the seconds it
+  // played through: the rest it never saw, and its replay plays them out all the same.
+  replay_.stateHashes = std::move(seconds_);
+  if (lastStateTick_ == *tick) {
+    while (replay_.stateHashes.size() < stateHashCount(*tick)) {
+      replay_.stateHashes.push_back(digest_.runSample());
+    }
+  }
+  seconds_ = {};
   return std::move(replay_);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auth/player_credentials.h"
+#include "db/database_url.h"
 #include "db/migrations.h"
 #include "db/sqlite_session.h"
 #include "store_fixture.h"
@@ -13,7 +14,12 @@ namespace server::test {
 namespace {
 
 VerifiedRun run(int level, int score, bool cleared = true) {
-  return {.level = level, .score = score, .cleared = cleared, .courseId = "c", .ticks = 800};
+  return {.level = level,
+          .score = score,
+          .cleared = cleared,
+          .courseId = "c",
+          .ticks = 800,
+          .play = {}};
 }
 
 class LeaderboardStoreTest : public StoreTest {
@@ -27,7 +33,9 @@ class LeaderboardStoreTest : public StoreTest {
   void addPlayer(int n, const std::string& name) {
     store_->createPlayer({playerId(n), hashSecret(std::string(64, 'a')), name}, 0);
   }
-  RecordedRun record(int n, const std::string& hash, const VerifiedRun& r, std::int64_t ms) {
+  // Each replay a play of its own unless the run names one.
+  RecordedRun record(int n, const std::string& hash, VerifiedRun r, std::int64_t ms) {
+    if (r.play.empty()) r.play = "play of " + hash;
     return store_->recordRun(playerId(n), hash, r, ms);
   }
 
@@ -111,6 +119,64 @@ TEST_P(LeaderboardStoreTest, AReplayRecordedTwiceCountsOnceAndAnswersAsTheFirstT
   EXPECT_EQ(store_->findRun("h")->total, 9);
   EXPECT_EQ(store_->findRun("other"), std::nullopt);
   EXPECT_EQ(store_->playersOnBoard(), 1);
+}
+
+// A play is one run, whatever replay carried it: another replay of it, from its player or from
+// another, records nothing and answers with the run as it was recorded.
+TEST_P(LeaderboardStoreTest, AnotherReplayOfARecordedPlayIsThatRun) {
+  addPlayer(1, "Ann");
+  addPlayer(2, "Bob");
+  VerifiedRun played = run(10, 9);
+  played.play = "p";
+  ASSERT_FALSE(record(1, "h1", played, 1000).duplicate);
+  for (const int n : {1, 2}) {
+    const RecordedRun again = record(n, "h" + std::to_string(n + 1), played, 2000);
+    EXPECT_TRUE(again.duplicate) << n;
+    EXPECT_EQ(again.playerId, playerId(1)) << n;
+    EXPECT_EQ(again.hash, "h1") << n;
+    EXPECT_EQ(again.run, played) << n;
+  }
+  EXPECT_EQ(store_->findPlay("p")->hash, "h1");
+  EXPECT_EQ(store_->findRun("h2"), std::nullopt);
+  EXPECT_EQ(store_->findPlay("h1"), std::nullopt);
+  EXPECT_EQ(store_->standing(playerId(2))->total, 0);
+  EXPECT_EQ(store_->playersOnBoard(), 1);
+}
+
+// The runs of a board made before plays had identities: no replay was kept to derive theirs, so
+// the migration gives each its replay's hash, which still finds it and still blocks its bytes.
+TEST_P(LeaderboardStoreTest, RunsRecordedBeforePlayIdentitiesKeepTheirReplaysHash) {
+  store_.reset();
+  const DatabaseUrl old = GetParam() == Dialect::kSqlite
+                              ? DatabaseUrl{Dialect::kSqlite, (dir_ / "old.db").string()}
+                              : url_;
+  {
+    const auto session = openSession(old);
+    session->execute("DROP TABLE IF EXISTS total_counts");
+    session->execute("DROP TABLE IF EXISTS bests");
+    session->execute("DROP TABLE IF EXISTS runs");
+    session->execute("DROP TABLE IF EXISTS players");
+    session->execute("DROP TABLE IF EXISTS schema_migrations");
+    session->execute(
+        "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, description TEXT NOT "
+        "NULL)");
+    std::string_view schema = migrations()[0].sql;
+    while (!schema.empty()) {
+      const auto end = schema.find(';');
+      session->execute(schema.substr(0, end));
+      schema.remove_prefix(end == std::string_view::npos ? schema.size() : end + 1);
+    }
+    session->execute("INSERT INTO schema_migrations VALUES (1, 'as it was')");
+    session->execute("INSERT INTO players VALUES ('" + playerId(1) + "', 's', 'Ann', 9, 1, 0)");
+    session->execute("INSERT INTO runs VALUES ('old', '" + playerId(1) +
+                     "', 10, 9, 1, 800, 'c', 0)");
+    session->execute("INSERT INTO bests VALUES ('" + playerId(1) + "', 10, 9, 1, 'old', 0)");
+  }
+  store_ = std::make_unique<LeaderboardStore>(old);
+  EXPECT_EQ(store_->findRun("old")->run.play, "old");
+  EXPECT_EQ(store_->findPlay("old")->hash, "old");
+  addPlayer(2, "Bob");
+  EXPECT_FALSE(record(2, "new", run(10, 9), 1).duplicate) << "a play of its own";
 }
 
 TEST_P(LeaderboardStoreTest, ThePageAroundAPlayerKeepsThemNearTheMiddle) {

@@ -98,6 +98,44 @@ TEST_F(ServiceTest, ForgedAndWrongSubmissionsAreRefused) {
   EXPECT_EQ(store_.standing(playerId(1))->total, 9);
 }
 
+// The owner of a play is whoever sent it first, whatever bytes carried it: another replay of it
+// is another player's 409, and its own player's answer as the first time.
+TEST_F(ServiceTest, AnotherReplayOfARecordedPlayIsItsFirstPlayers) {
+  const ApiResponse first = submit(playerId(1), kSecretA, fakeReplay({.salt = 1, .play = "p"}));
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.body["play"], "p");
+  EXPECT_EQ(submit(playerId(2), kSecretB, fakeReplay({.salt = 2, .play = "p"})).status, 409);
+  const ApiResponse again = submit(playerId(1), kSecretA, fakeReplay({.salt = 3, .play = "p"}));
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["duplicate"], true);
+  EXPECT_EQ(again.body["run"], first.body["run"]) << "the run as it was recorded";
+  EXPECT_EQ(again.body["total"], 9);
+  EXPECT_EQ(store_.findPlayer(playerId(2)), std::nullopt);
+}
+
+// 422 says a run is false; a run the server cannot prove is not refused: one of rules it does
+// not play is 501 (kept aside by the game), one it cannot look at now 503 (tried again).
+TEST_F(ServiceTest, ARunTheServerCannotProveIsNotRefused) {
+  const struct {
+    const char* replay;
+    int status;
+    const char* result;  // nullptr: none
+    int retryAfter;
+  } cases[] = {
+      {"fake refuse", 422, "refused", 0},
+      {"fake unsupported", 501, "unsupported", 0},
+      {"fake unavailable", 503, nullptr, 1},
+  };
+  for (const auto& c : cases) {
+    const ApiResponse answer = submit(playerId(1), kSecretA, c.replay);
+    EXPECT_EQ(answer.status, c.status) << c.replay << ": " << answer.body.dump();
+    EXPECT_EQ(answer.body.value("result", ""), c.result ? c.result : "") << c.replay;
+    EXPECT_EQ(answer.retryAfterSeconds, c.retryAfter) << c.replay;
+    EXPECT_TRUE(answer.body["reason"].is_string()) << c.replay;
+  }
+  EXPECT_EQ(store_.findPlayer(playerId(1)), std::nullopt);
+}
+
 TEST_F(ServiceTest, ANewNameIsTakenWithTheNextRun) {
   ASSERT_EQ(submit(playerId(1), kSecretA, fakeReplay({.salt = 1}), "Old").status, 200);
   ASSERT_EQ(submit(playerId(1), kSecretA, fakeReplay({.salt = 2}), "New").status, 200);
@@ -133,7 +171,7 @@ TEST_F(LimitedServiceTest, FloodsAreAnswered429WithRetryAfter) {
   EXPECT_EQ(player.status, 429);  // the player's own budget
   EXPECT_GT(player.retryAfterSeconds, 0);
   EXPECT_EQ(service_->submitRun("{}", "127.0.0.1").status, 429);  // the address's budget
-  EXPECT_EQ(service_->submitRun("{}", "127.0.0.2").status, 400);   // another address's is whole
+  EXPECT_EQ(service_->submitRun("{}", "127.0.0.2").status, 400);  // another address's is whole
 
   EXPECT_EQ(service_->readPlayer(playerId(1), "127.0.0.1").status, 200);
   EXPECT_EQ(service_->readPlayer(playerId(1), "127.0.0.1").status, 200);

@@ -25,14 +25,23 @@ WorkerPoolOptions fakeWorkers(int workers) {
           .queueTimeout = 5s};
 }
 
-TEST(WorkerProtocol, VerdictsSurviveTheTripAndNonsenseIsARefusal) {
-  const VerifiedRun run{.level = 4, .score = 3, .cleared = true, .courseId = "c", .ticks = 705};
+// Nonsense from a worker of its own is the server's fault: the run is not refused for it.
+TEST(WorkerProtocol, VerdictsSurviveTheTripAndNonsenseIsUnavailable) {
+  const VerifiedRun run{
+      .level = 4, .score = 3, .cleared = true, .courseId = "c", .ticks = 705, .play = "p"};
   const Verdict back = verdictFromJson(verdictToJson(Verdict::verified(run)));
   ASSERT_EQ(back.kind, Verdict::Kind::kVerified);
   EXPECT_EQ(back.run, run);
-  EXPECT_EQ(verdictFromJson(verdictToJson(Verdict::refused("why"))).reason, "why");
-  for (const char* nonsense : {"", "[]", "{\"level\":\"x\"}", "{\"score\":1}"}) {
-    EXPECT_EQ(verdictFromJson(nonsense).kind, Verdict::Kind::kRefused) << nonsense;
+  for (const Verdict& sent :
+       {Verdict::refused("why"), Verdict::unsupported("rules"), Verdict::unavailable("later")}) {
+    const Verdict got = verdictFromJson(verdictToJson(sent));
+    EXPECT_EQ(got.kind, sent.kind) << sent.reason;
+    EXPECT_EQ(got.reason, sent.reason);
+  }
+  for (const char* nonsense : {"", "[]", "{\"level\":\"x\"}", "{\"score\":1}",
+                               "{\"level\":4,\"score\":3,\"cleared\":true,\"course\":\"c\","
+                               "\"ticks\":705}"}) {
+    EXPECT_EQ(verdictFromJson(nonsense).kind, Verdict::Kind::kUnavailable) << nonsense;
   }
 }
 
@@ -54,7 +63,8 @@ TEST(WorkerPool, AnswersManyRequestsAtOnceEachWithItsOwnVerdict) {
   EXPECT_EQ(pool.verify("not a replay").kind, Verdict::Kind::kRefused);
 }
 
-TEST(WorkerPool, ACrashOrAHangRefusesThatReplayAndTheWorkerIsReplaced) {
+// The server's fault, not the run's: the client is told to try again, and the worker is replaced.
+TEST(WorkerPool, ACrashOrAHangLeavesThatReplayUnverifiedAndTheWorkerIsReplaced) {
   WorkerPool pool(fakeWorkers(1));
   struct Case {
     const char* replay;
@@ -63,7 +73,7 @@ TEST(WorkerPool, ACrashOrAHangRefusesThatReplayAndTheWorkerIsReplaced) {
   for (const Case& c : {Case{"fake crash", "the verifier stopped while replaying it"},
                         Case{"fake hang", "took longer than the verifier allows"}}) {
     const Verdict verdict = pool.verify(c.replay);
-    EXPECT_EQ(verdict.kind, Verdict::Kind::kRefused);
+    EXPECT_EQ(verdict.kind, Verdict::Kind::kUnavailable);
     EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
     // The one worker there is was started again and goes on answering.
     EXPECT_EQ(pool.verify(fakeReplay({})).kind, Verdict::Kind::kVerified);
@@ -79,7 +89,7 @@ TEST(WorkerPool, WhenEveryWorkerIsBusyARequestIsToldToComeBack) {
   std::this_thread::sleep_for(300ms);
   const Verdict waited = pool.verify(fakeReplay({}));
   EXPECT_EQ(waited.kind, Verdict::Kind::kUnavailable);
-  EXPECT_EQ(hung.get().kind, Verdict::Kind::kRefused);
+  EXPECT_EQ(hung.get().kind, Verdict::Kind::kUnavailable);
 }
 
 TEST(WorkerPool, AWorkerThatCouldNotBeStartedAgainIsStartedOnceItCan) {
@@ -92,7 +102,7 @@ TEST(WorkerPool, AWorkerThatCouldNotBeStartedAgainIsStartedOnceItCan) {
   WorkerPool pool(options);
 
   std::filesystem::rename(program, dir / "away");  // the worker's program is gone a while
-  EXPECT_EQ(pool.verify("fake crash").kind, Verdict::Kind::kRefused);
+  EXPECT_EQ(pool.verify("fake crash").kind, Verdict::Kind::kUnavailable);
   EXPECT_EQ(pool.verify(fakeReplay({})).kind, Verdict::Kind::kUnavailable);
 
   std::filesystem::rename(dir / "away", program);

@@ -1,6 +1,7 @@
 # Plays one level's clearing schedule (written by the desktop's course checker) through both
 # runners, with two clocks (two draws of the level's look), dumping the scene before, at the
-# clear and after the panel, and requires the same trace, line for line.
+# clear and after the panel, and requires the same trace, line for line, and the same replay kept
+# (state hashes and all: a run played in the browser is proven by the desktop's code).
 #
 # cmake -DNATIVE=robo-orchard -DWASM=robo-orchard-runner -DLEVEL=N -DWORK=DIR -P same_trace.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -42,5 +43,13 @@ foreach(clock 1000 1777)
                     OUTPUT_VARIABLE delta)
     message(FATAL_ERROR "level ${LEVEL}, clock ${clock}: the traces differ\n${delta}\n"
                         "stderr: ${err_native} | ${err_wasm}")
+  endif()
+  set(kept "replays/level${LEVEL}-last.replay")
+  file(READ "${WORK}/data-native/${kept}" replay_native)
+  file(READ "${WORK}/data-wasm/${kept}" replay_wasm)
+  if(NOT replay_native STREQUAL replay_wasm)
+    execute_process(COMMAND diff -u "${WORK}/data-native/${kept}" "${WORK}/data-wasm/${kept}"
+                    OUTPUT_VARIABLE delta)
+    message(FATAL_ERROR "level ${LEVEL}, clock ${clock}: the replays kept differ\n${delta}")
   endif()
 endforeach()

@@ -13,6 +13,7 @@
 #include "quiet_stderr.h"
 #include "ro/image.h"
 #include "ro/sdl/handles.h"
+#include "ro/sound_file.h"
 
 namespace ro::sdl {
 namespace {
@@ -130,14 +131,6 @@ std::optional<std::string> checkFont(const std::filesystem::path& assetRoot,
   SurfacePtr glyphs(TTF_RenderUTF8_Blended(font.get(), "Robo 0123", {255, 255, 255, 255}));
   if (!glyphs) return "cannot render font " + file.string() + ": " + TTF_GetError();
   return std::nullopt;
-}
-
-bool hasWavHeader(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::array<char, 12> head{};
-  if (!in.read(head.data(), head.size())) return false;
-  return std::string_view(head.data(), 4) == "RIFF" &&
-         std::string_view(head.data() + 8, 4) == "WAVE";
 }
 
 std::optional<std::string> checkSound(const std::filesystem::path& assetRoot,

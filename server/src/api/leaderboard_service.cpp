@@ -32,11 +32,12 @@ nlohmann::json entriesJson(const std::vector<BoardEntry>& entries) {
   return list;
 }
 
-ApiResponse accepted(const std::string& hash, const RecordedRun& recorded) {
+ApiResponse accepted(const RecordedRun& recorded) {
   return {200,
           {{"status", 200},
            {"result", "accepted"},
-           {"run", hash},
+           {"run", recorded.hash},
+           {"play", recorded.run.play},
            {"player", recorded.playerId},
            {"level", recorded.run.level},
            {"score", recorded.run.score},
@@ -48,12 +49,33 @@ ApiResponse accepted(const std::string& hash, const RecordedRun& recorded) {
           0};
 }
 
-ApiResponse ofDuplicate(const std::string& hash, const RecordedRun& recorded,
-                        std::string_view playerId) {
+// The same player sending a play again is answered as the first time, whatever bytes carried it.
+ApiResponse ofDuplicate(const RecordedRun& recorded, std::string_view playerId) {
   if (recorded.playerId != playerId) {
     return errorResponse(409, "this run was already submitted by another player");
   }
-  return accepted(hash, recorded);
+  return accepted(recorded);
+}
+
+// 422 only for a run proven not to play as it says; a run the server could not look at is its
+// own fault (503, tried again), and one of rules it does not play is neither (501, kept aside).
+ApiResponse ofUnverified(const Verdict& verdict) {
+  switch (verdict.kind) {
+    case Verdict::Kind::kUnavailable:
+      return errorResponse(503, "the run cannot be verified now: " + verdict.reason, 1);
+    case Verdict::Kind::kUnsupported: {
+      ApiResponse unsupported =
+          errorResponse(501, "this server cannot verify the run: " + verdict.reason);
+      unsupported.body["result"] = "unsupported";
+      return unsupported;
+    }
+    case Verdict::Kind::kRefused:
+    case Verdict::Kind::kVerified:
+      break;
+  }
+  ApiResponse refused = errorResponse(422, "the run is refused: " + verdict.reason);
+  refused.body["result"] = "refused";
+  return refused;
 }
 
 // What a failing database means to the client; the details go to the server's own log.
@@ -103,19 +125,16 @@ ApiResponse LeaderboardService::submitChecked(std::string_view body) {
   if (!runsByPlayer_.allow(submission.playerId)) {
     return tooMany(runsByPlayer_, submission.playerId, "runs from this player");
   }
+  // The very bytes again answer at once; any other replay of a play recorded before, once the
+  // verifier has said what its play is.
   const std::string hash = sha256Hex(submission.replay);
   if (const auto recorded = store_.findRun(hash)) {
-    return ofDuplicate(hash, *recorded, submission.playerId);
+    return ofDuplicate(*recorded, submission.playerId);
   }
-
   const Verdict verdict = verifier_.verify(submission.replay);
-  if (verdict.kind == Verdict::Kind::kUnavailable) {
-    return errorResponse(503, verdict.reason, 1);
-  }
-  if (verdict.kind == Verdict::Kind::kRefused) {
-    ApiResponse refused = errorResponse(422, "the run is refused: " + verdict.reason);
-    refused.body["result"] = "refused";
-    return refused;
+  if (verdict.kind != Verdict::Kind::kVerified) return ofUnverified(verdict);
+  if (const auto recorded = store_.findPlay(verdict.run.play)) {
+    return ofDuplicate(*recorded, submission.playerId);
   }
 
   const std::int64_t now = options_.nowMs();
@@ -129,8 +148,8 @@ ApiResponse LeaderboardService::submitChecked(std::string_view body) {
   }
   if (player->name != submission.name) store_.renamePlayer(submission.playerId, submission.name);
   const RecordedRun recorded = store_.recordRun(submission.playerId, hash, verdict.run, now);
-  if (recorded.duplicate) return ofDuplicate(hash, recorded, submission.playerId);
-  return accepted(hash, recorded);
+  if (recorded.duplicate) return ofDuplicate(recorded, submission.playerId);
+  return accepted(recorded);
 }
 
 ApiResponse LeaderboardService::readLeaderboard(

@@ -42,16 +42,24 @@ constexpr Statement kRenamePlayer{
 // the sum of bests is never read while another of that player's bests is being written.
 constexpr Statement kLockPlayer{"player.lock", "SELECT total, board_key FROM players WHERE id = $1",
                                 "SELECT total, board_key FROM players WHERE id = $1 FOR UPDATE"};
+// Either key taken (the same replay, or another replay of the same play) inserts nothing.
 constexpr Statement kInsertRun{
     "run.insert",
-    "INSERT INTO runs (hash, player_id, level, score, cleared, ticks, course, received_ms) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (hash) DO NOTHING RETURNING hash",
+    "INSERT INTO runs (hash, play, player_id, level, score, cleared, ticks, course, received_ms) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING RETURNING hash",
     {}};
+// A run by its replay's hash, or by its play: the same columns, read by findRunIn.
 constexpr Statement kFindRun{
     "run.find",
-    "SELECT r.player_id, r.level, r.score, r.cleared, r.ticks, r.course, b.score, p.total "
-    "FROM runs r JOIN players p ON p.id = r.player_id "
+    "SELECT r.hash, r.play, r.player_id, r.level, r.score, r.cleared, r.ticks, r.course, "
+    "b.score, p.total FROM runs r JOIN players p ON p.id = r.player_id "
     "JOIN bests b ON b.player_id = r.player_id AND b.level = r.level WHERE r.hash = $1",
+    {}};
+constexpr Statement kFindPlay{
+    "run.find_play",
+    "SELECT r.hash, r.play, r.player_id, r.level, r.score, r.cleared, r.ticks, r.course, "
+    "b.score, p.total FROM runs r JOIN players p ON p.id = r.player_id "
+    "JOIN bests b ON b.player_id = r.player_id AND b.level = r.level WHERE r.play = $1",
     {}};
 constexpr Statement kKeepBest{
     "best.keep",
@@ -106,20 +114,23 @@ BoardEntry entryOf(const SqlRow& row, std::int64_t rank) {
   return {.rank = rank, .playerId = row.text(0), .name = row.text(1), .total = row.integer(2)};
 }
 
-std::optional<RecordedRun> findRunIn(SqlSession& session, std::string_view hash) {
-  const SqlValue key[] = {std::string(hash)};
-  const auto rows = session.run(kFindRun, key);
+std::optional<RecordedRun> findRunIn(SqlSession& session, const Statement& by,
+                                     std::string_view key) {
+  const SqlValue value[] = {std::string(key)};
+  const auto rows = session.run(by, value);
   if (rows.empty()) return std::nullopt;
   const SqlRow& row = rows.front();
   return RecordedRun{.duplicate = true,
-                     .playerId = row.text(0),
-                     .run = {.level = static_cast<int>(row.integer(1)),
-                             .score = static_cast<int>(row.integer(2)),
-                             .cleared = row.integer(3) != 0,
-                             .courseId = row.text(5),
-                             .ticks = row.integer(4)},
-                     .best = static_cast<int>(row.integer(6)),
-                     .total = row.integer(7),
+                     .hash = row.text(0),
+                     .playerId = row.text(2),
+                     .run = {.level = static_cast<int>(row.integer(3)),
+                             .score = static_cast<int>(row.integer(4)),
+                             .cleared = row.integer(5) != 0,
+                             .courseId = row.text(7),
+                             .ticks = row.integer(6),
+                             .play = row.text(1)},
+                     .best = static_cast<int>(row.integer(8)),
+                     .total = row.integer(9),
                      .improved = false};
 }
 
@@ -189,7 +200,11 @@ void LeaderboardStore::renamePlayer(std::string_view id, std::string_view name) 
 }
 
 std::optional<RecordedRun> LeaderboardStore::findRun(std::string_view hash) {
-  return withSession([&](SqlSession& session) { return findRunIn(session, hash); });
+  return withSession([&](SqlSession& session) { return findRunIn(session, kFindRun, hash); });
+}
+
+std::optional<RecordedRun> LeaderboardStore::findPlay(std::string_view play) {
+  return withSession([&](SqlSession& session) { return findRunIn(session, kFindPlay, play); });
 }
 
 RecordedRun LeaderboardStore::recordRun(std::string_view playerId, std::string_view hash,
@@ -205,6 +220,7 @@ RecordedRun LeaderboardStore::recordRun(std::string_view playerId, std::string_v
         const bool onBoard = !locked[0].isNull(1);
 
         const SqlValue runValues[] = {std::string(hash),
+                                      run.play,
                                       player,
                                       std::int64_t{run.level},
                                       std::int64_t{run.score},
@@ -213,9 +229,11 @@ RecordedRun LeaderboardStore::recordRun(std::string_view playerId, std::string_v
                                       run.courseId,
                                       nowMs};
         if (session.run(kInsertRun, runValues).empty()) {
-          // Recorded before, by this request's earlier attempt or another server: answer as then.
+          // Recorded before, by this request's earlier attempt, another server, or another
+          // replay of the same play: answer as then.
           transaction.commit();
-          return findRunIn(session, hash).value();
+          if (auto same = findRunIn(session, kFindRun, hash)) return *same;
+          return findRunIn(session, kFindPlay, run.play).value();
         }
         const SqlValue bestValues[] = {player,
                                        std::int64_t{run.level},
@@ -225,6 +243,7 @@ RecordedRun LeaderboardStore::recordRun(std::string_view playerId, std::string_v
                                        nowMs};
         const bool improved = !session.run(kKeepBest, bestValues).empty();
         RecordedRun recorded{.duplicate = false,
+                             .hash = std::string(hash),
                              .playerId = player,
                              .run = run,
                              .best = run.score,

@@ -1,5 +1,6 @@
 // The shared leaderboard as the database keeps it: players, the runs they were credited with
-// (one row per replay, by its hash, so a run is never counted twice), each player's best per
+// (one row per play, known by its identity and by the hash of the replay that first carried it,
+// so a play is never counted twice nor credited to a second player), each player's best per
 // level, and the board ordered by the sum of those bests. The server process keeps nothing of
 // it in memory, so any number of processes may share one database.
 #pragma once
@@ -26,7 +27,8 @@ struct StoredPlayer {
 
 // What the board holds after a run was recorded, or was found recorded already.
 struct RecordedRun {
-  bool duplicate = false;  // this replay was recorded before (the answer is the same)
+  bool duplicate = false;  // this play was recorded before (the answer is the same)
+  std::string hash;        // of the replay it was recorded with: the run's id
   std::string playerId;    // the player credited with it
   VerifiedRun run;
   int best = 0;  // the player's best score for the run's level now
@@ -73,10 +75,12 @@ class LeaderboardStore {
   StoredPlayer createPlayer(const StoredPlayer& player, std::int64_t nowMs);
   void renamePlayer(std::string_view id, std::string_view name);
 
+  // By the hash of the replay it was recorded with, or by its play's identity.
   std::optional<RecordedRun> findRun(std::string_view hash);
+  std::optional<RecordedRun> findPlay(std::string_view play);
   // The player must exist. Atomically: notes the run, keeps it as the level's best when it
   // scores more (or as much and clears where the best did not), and moves the player on the
-  // board. A hash recorded before changes nothing and answers as it did.
+  // board. A hash or a play (run.play) recorded before changes nothing and answers as it did.
   RecordedRun recordRun(std::string_view playerId, std::string_view hash, const VerifiedRun& run,
                         std::int64_t nowMs);
 

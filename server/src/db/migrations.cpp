@@ -45,8 +45,18 @@ CREATE TABLE total_counts (
 )
 )";
 
+// A run's play (verify/play_identity.h) beside its replay's hash, one run per play. The server
+// never kept the replays of the runs recorded before, so no play can be derived for them: each
+// keeps its replay's hash as its identity (never a play's), and still blocks its own bytes.
+constexpr std::string_view kPlayIdentity = R"(
+ALTER TABLE runs ADD COLUMN play TEXT;
+UPDATE runs SET play = hash;
+CREATE UNIQUE INDEX runs_play ON runs (play)
+)";
+
 constexpr Migration kMigrations[] = {
     {1, "players, runs, bests and the board's counts", kSchema1, {}},
+    {2, "each run's play identity, one run per play", kPlayIdentity, {}},
 };
 
 // Every step's statements one by one: PQexec would take them together, SQLite's exec too, but

@@ -17,21 +17,34 @@ struct VerifiedRun {
   bool cleared = false;
   std::string courseId;  // the course data the run was played on: the server's own
   std::int64_t ticks = 0;
+  // The play's identity (play_identity.h): the same for every replay of the same play, so that
+  // a play is credited once, to whoever sent it first, whatever bytes carried it.
+  std::string play;
   bool operator==(const VerifiedRun&) const = default;
 };
 
 struct Verdict {
   enum class Kind {
     kVerified,
-    kRefused,      // the replay is not a genuine run of this game: `reason` says why
-    kUnavailable,  // nothing could look at it now (every worker busy): try again later
+    // Proven not to be a genuine run of this game (it does not play as it says, or it is no
+    // replay at all): `reason` says why.
+    kRefused,
+    // A replay of a format or of rules this server's game does not play: nothing is proven
+    // either way, and a server of that game may still prove it.
+    kUnsupported,
+    // It could not be looked at now, through the server's own fault (every worker busy, a
+    // worker that died or hung, the game's files gone): try again later.
+    kUnavailable,
   };
   Kind kind = Kind::kRefused;
   VerifiedRun run;     // kVerified only
-  std::string reason;  // kRefused and kUnavailable
+  std::string reason;  // all but kVerified
 
   static Verdict verified(VerifiedRun run) { return {Kind::kVerified, std::move(run), {}}; }
   static Verdict refused(std::string reason) { return {Kind::kRefused, {}, std::move(reason)}; }
+  static Verdict unsupported(std::string reason) {
+    return {Kind::kUnsupported, {}, std::move(reason)};
+  }
   static Verdict unavailable(std::string reason) {
     return {Kind::kUnavailable, {}, std::move(reason)};
   }

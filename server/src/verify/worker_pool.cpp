@@ -113,14 +113,15 @@ void WorkerPool::startMissing() {
 
 WorkerPool::Answer WorkerPool::ask(const Worker& worker, std::string_view replay) const {
   const auto deadline = std::chrono::steady_clock::now() + options_.replayTimeout;
+  // The worker's end is the server's fault, never the run's: the run is not refused for it.
   if (!writeMessage(worker.toWorker, replay)) {
-    return {Verdict::refused("the verifier stopped before it could read the replay"), true};
+    return {Verdict::unavailable("the verifier stopped before it could read the replay"), true};
   }
   bool timedOut = false;
   const auto answer = readAnswer(worker.fromWorker, deadline, timedOut);
   if (!answer) {
-    return {Verdict::refused(timedOut ? "replaying it took longer than the verifier allows"
-                                      : "the verifier stopped while replaying it"),
+    return {Verdict::unavailable(timedOut ? "replaying it took longer than the verifier allows"
+                                          : "the verifier stopped while replaying it"),
             true};
   }
   return {verdictFromJson(*answer), false};

@@ -1,8 +1,9 @@
 // A RunVerifier that hands each replay to one of a fixed set of worker processes (the server's
 // own binary with --verify-worker, or whatever command is given). A request waits for a free
 // worker; a worker that dies or overruns its time is killed and started again, and the replay
-// it held is refused with the reason. One that cannot be started again then is tried again
-// when a request finds no worker free, so the pool never shrinks for good.
+// it held is unavailable with the reason: the server's fault, so the client tries it again. One
+// that cannot be started again then is tried again when a request finds no worker free, so the
+// pool never shrinks for good.
 #pragma once
 
 #include <sys/types.h>

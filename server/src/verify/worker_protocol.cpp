@@ -54,33 +54,44 @@ std::optional<std::string> readMessage(int fd) {
   return bytes;
 }
 
+namespace {
+struct KindName {
+  Verdict::Kind kind;
+  const char* name;
+};
+constexpr KindName kNotVerified[] = {{Verdict::Kind::kRefused, "refused"},
+                                     {Verdict::Kind::kUnsupported, "unsupported"},
+                                     {Verdict::Kind::kUnavailable, "unavailable"}};
+}  // namespace
+
 std::string verdictToJson(const Verdict& verdict) {
-  if (verdict.kind != Verdict::Kind::kVerified) {
-    return nlohmann::json{{"refused", verdict.reason}}.dump();
+  for (const KindName& k : kNotVerified) {
+    if (verdict.kind == k.kind) return nlohmann::json{{k.name, verdict.reason}}.dump();
   }
   const VerifiedRun& run = verdict.run;
-  return nlohmann::json{{"level", run.level},
-                        {"score", run.score},
-                        {"cleared", run.cleared},
-                        {"course", run.courseId},
-                        {"ticks", run.ticks}}
+  return nlohmann::json{{"level", run.level},     {"score", run.score}, {"cleared", run.cleared},
+                        {"course", run.courseId}, {"ticks", run.ticks}, {"play", run.play}}
       .dump();
 }
 
 Verdict verdictFromJson(std::string_view text) {
+  const Verdict nonsense = Verdict::unavailable("the verifier answered nonsense");
   const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return Verdict::refused("the verifier answered nonsense");
-  if (const auto it = json.find("refused"); it != json.end() && it->is_string()) {
-    return Verdict::refused(it->get<std::string>());
+  if (!json.is_object()) return nonsense;
+  for (const KindName& k : kNotVerified) {
+    if (const auto it = json.find(k.name); it != json.end() && it->is_string()) {
+      return {k.kind, {}, it->get<std::string>()};
+    }
   }
   try {
     return Verdict::verified({.level = json.at("level").get<int>(),
                               .score = json.at("score").get<int>(),
                               .cleared = json.at("cleared").get<bool>(),
                               .courseId = json.at("course").get<std::string>(),
-                              .ticks = json.at("ticks").get<std::int64_t>()});
+                              .ticks = json.at("ticks").get<std::int64_t>(),
+                              .play = json.at("play").get<std::string>()});
   } catch (const nlohmann::json::exception&) {
-    return Verdict::refused("the verifier answered nonsense");
+    return nonsense;
   }
 }
 

@@ -1,7 +1,7 @@
 // How the server talks to its verification workers over a pair of pipes: each message is its
 // length in decimal, a newline and that many bytes. A replay goes one way, its verdict as one
-// JSON object the other: {"level":10,"score":9,"cleared":true,"course":"…","ticks":823} or
-// {"refused":"reason"}.
+// JSON object the other: {"level":10,"score":9,"cleared":true,"course":"…","ticks":823,
+// "play":"…"}, or one of {"refused":"reason"}, {"unsupported":"reason"}, {"unavailable":"reason"}.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ bool writeMessage(int fd, std::string_view bytes);
 std::optional<std::string> readMessage(int fd);
 
 std::string verdictToJson(const Verdict& verdict);
-// A verdict the worker could not have sent is a refusal that says so.
+// A verdict the worker could not have sent is the server's own fault: unavailable, saying so.
 Verdict verdictFromJson(std::string_view json);
 
 }  // namespace server

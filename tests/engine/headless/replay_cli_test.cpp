@@ -30,6 +30,12 @@ long long ticksOf(const std::string& replay) {
   return at == std::string::npos ? -1 : std::stoll(replay.substr(at + 7));
 }
 
+// The rules line of a replay this game made: the rules it plays by.
+std::string rulesLineOf(const std::string& replay) {
+  const auto at = replay.find("\nrules ");
+  return at == std::string::npos ? "" : replay.substr(at + 1, replay.find('\n', at + 1) - at);
+}
+
 std::string swapped(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -96,7 +102,8 @@ struct BadReplay {
   const char* name;
   // The replay file's bytes, made from a good replay's.
   std::function<std::string(const std::string& good)> bytes;
-  const char* said;  // what follows "robo-orchard: FILE"; {T} is the good replay's last tick
+  // What follows "robo-orchard: FILE"; {T} is the good replay's last tick, {R} its rules version.
+  const char* said;
   bool beforeAnyTick = true;
 };
 
@@ -121,6 +128,10 @@ TEST_P(BadReplayTest, IsOneLineAndExitStatusTwo) {
     for (auto at = said.find("{T}"); at != std::string::npos; at = said.find("{T}")) {
       said.replace(at, 3, std::to_string(ticksOf(good)));
     }
+    const std::string rules = rulesLineOf(good);
+    for (auto at = said.find("{R}"); at != std::string::npos; at = said.find("{R}")) {
+      said.replace(at, 3, rules.substr(6, rules.size() - 7));
+    }
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.err, "robo-orchard: " + path("bad.replay") + said + "\n");
     if (c.beforeAnyTick) {
@@ -133,28 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadReplayTest,
     ::testing::Values(
         BadReplay{"Empty", [](const std::string&) { return std::string(); },
-                  ":1: not a replay of this game (it would start 'robo-orchard replay 1')"},
+                  ":1: not a replay of this game (it would start 'robo-orchard replay 2')"},
         BadReplay{"AScript", [](const std::string&) { return std::string("tap 400 240\n"); },
-                  ":1: not a replay of this game (it would start 'robo-orchard replay 1')"},
+                  ":1: not a replay of this game (it would start 'robo-orchard replay 2')"},
         BadReplay{
             "APicture",
             [](const std::string&) { return readFile(fs::path(RO_ASSET_DIR) / "image/apple.png"); },
-            ":1: not a replay of this game (it would start 'robo-orchard replay 1')"},
+            ":1: not a replay of this game (it would start 'robo-orchard replay 2')"},
         BadReplay{"ANewerFormat",
-                  [](const std::string& g) { return swapped(g, "replay 1\n", "replay 2\n"); },
-                  ":1: a replay of format 2, newer than this game reads (1)"},
+                  [](const std::string& g) { return swapped(g, "replay 2\n", "replay 3\n"); },
+                  ":1: a replay of format 3, newer than this game reads (2)"},
+        BadReplay{"OtherRules",
+                  [](const std::string& g) { return swapped(g, rulesLineOf(g), "rules 999999\n"); },
+                  ":2: a run of rules version 999999; this game plays by rules version {R}"},
         BadReplay{"AnotherCourse",
                   [](const std::string& g) {
                     const auto at = g.find("course ") + 7;
                     return std::string(g).replace(at, 16, "0123456789abcdef");
                   },
-                  ":3: made on another version of level 2's course (course 0123456789abcdef; "
+                  ":4: made on another version of level 2's course (course 0123456789abcdef; "
                   "this game's is 1173702c398fca1f)"},
         BadReplay{"NoSuchLevel",
                   [](const std::string& g) { return swapped(g, "level 2\n", "level 12\n"); },
-                  ":2: there is no level 12 (levels are 1 to 10)"},
+                  ":3: there is no level 12 (levels are 1 to 10)"},
         BadReplay{"CutShort", [](const std::string& g) { return g.substr(0, g.size() - 3); },
-                  ":14: the line has no line end: the file is cut short"},
+                  ":24: the line has no line end: the file is cut short"},
         BadReplay{"Huge", [](const std::string& g) { return g + std::string(2 << 20, '\n'); },
                   ": the file is larger than 1048576 bytes: not a replay"},
         BadReplay{

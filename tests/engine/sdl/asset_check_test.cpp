@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ro/sound_file.h"
 #include "sdl_fixture.h"
 
 namespace ro::sdl::test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -155,7 +156,7 @@ std::string cutAfter(const std::string& script, std::int64_t last) {
 
 // A cleared run is all or nothing. The game closed between the clear check and the panel (the
 // window shut, the script at its end) used to keep the clear alone: no best score, no replay,
-// nothing for the leaderboard. It keeps now what the panel would have, to the byte, in a replay
+// nothing for the leaderboard. It keeps now what the panel would have, in a replay
 // that plays back to that panel; closed before the clear check, it keeps nothing.
 TEST(RecordedRun, AClearClosedBeforeItsPanelKeepsWhatThePanelWouldHave) {
   TempDir whole;
@@ -171,8 +172,19 @@ TEST(RecordedRun, AClearClosedBeforeItsPanelKeepsWhatThePanelWouldHave) {
 
   TempDir closed;
   const Lines cut = playScript(cutAfter(checkerScript(1), clearTick + 30), 1, closed.path());
-  EXPECT_EQ(bestRun(closed, 1), kept);
-  EXPECT_EQ(lastRun(closed, 1), kept);
+  // The panel's replay, to the byte, but for the state hashes of the seconds the game never
+  // reached: it keeps those of the seconds it played through.
+  for (const std::string& run : {bestRun(closed, 1), lastRun(closed, 1)}) {
+    Replay closedReplay = parsed(run);
+    ASSERT_LT(closedReplay.stateHashes.size(), replay.stateHashes.size());
+    EXPECT_EQ(closedReplay.stateHashes,
+              std::vector<std::uint32_t>(replay.stateHashes.begin(),
+                                         replay.stateHashes.begin() +
+                                             static_cast<std::ptrdiff_t>(
+                                                 closedReplay.stateHashes.size())));
+    closedReplay.stateHashes = replay.stateHashes;
+    EXPECT_EQ(formatReplay(closedReplay), kept);
+  }
   const std::string score = std::to_string(replay.score);
   EXPECT_NE(readFile(closed / "progress.txt").find("NHIGH_SCORE=" + score + "\n"),
             std::string::npos);
@@ -218,6 +230,15 @@ std::string swapped(std::string text, const std::string& from, const std::string
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 std::string ticks(std::int64_t t) { return "ticks " + std::to_string(t) + "\n"; }
+std::string inSecondOf(std::int64_t tick) {
+  const std::int64_t second = (tick - 1) / 60 + 1;
+  return "; its state first differs from the recording in second " + std::to_string(second) +
+         " (run ticks " + std::to_string(second * 60 - 59) + " to " + std::to_string(second * 60) +
+         ")";
+}
+std::string eventCount(const Replay& r, int more) {
+  return "events " + std::to_string(static_cast<int>(r.events.size()) + more) + "\n";
+}
 std::string end(const Replay& r, int score, std::int64_t tick) {
   return std::string(r.cleared ? "cleared" : "lost") + " with score " + std::to_string(score) +
          " at tick " + std::to_string(tick);
@@ -288,8 +309,60 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Replay& r) {
                     return "replays to its recorded end (" + end(r, r.score, r.ticks) +
                            ") with other touches";
+                  }},
+        // The second press a tick later: the robot rose a tick less, from then on.
+        Tampering{"APressMoved", 3,
+                  [](const Replay& r, std::string t) {
+                    const std::int64_t at = r.events[2].tick;
+                    return swapped(t, "\n" + std::to_string(at) + " down",
+                                   "\n" + std::to_string(at + 1) + " down");
+                  },
+                  [](const Replay& r) { return inSecondOf(r.events[2].tick); }},
+        // Without the press on the prompt, the run never starts.
+        Tampering{"NoPromptPress", 3,
+                  [](const Replay& r, std::string t) {
+                    t = swapped(t, "\n1 down 0 400 240\n", "\n");
+                    t = swapped(t, "\n" + std::to_string(r.events[1].tick) + " up 0 400 240\n",
+                                "\n");
+                    return swapped(t, eventCount(r, 0), eventCount(r, -2));
+                  },
+                  [](const Replay& r) {
+                    return "had not ended by its last tick (recorded " + end(r, r.score, r.ticks) +
+                           ")" + inSecondOf(1);
+                  }},
+        // A state the run did not have: the game's rules changed, or the file was edited.
+        Tampering{"AStateHashAltered", 3,
+                  [](const Replay& r, std::string t) {
+                    char altered[9];
+                    std::snprintf(altered, sizeof altered, "%08x", r.stateHashes[2] ^ 1u);
+                    const auto first = t.find('\n', t.find("\nhashes ") + 1) + 1;
+                    return t.replace(first + 2 * 9, 8, altered);  // the third second's
+                  },
+                  [](const Replay& r) {
+                    return "replays to its recorded end (" + end(r, r.score, r.ticks) +
+                           ") through other states" + inSecondOf(121);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Old runs of the rules still played stay provable: a replay of format 1 (no rules line, no state
+// hashes) of the same run replays to the same trace, and a false one is still caught.
+TEST(RecordedRun, AFormatOneReplayOfTheseRulesStillProves) {
+  Replay run = parsed(checkerReplay(3));
+  ASSERT_EQ(run.rules, 1) << "format 1 runs are of rules version 1: a later one refuses them";
+  run.format = 1;
+  run.stateHashes.clear();
+  const std::string old = formatReplay(run);
+  ASSERT_TRUE(old.starts_with("robo-orchard replay 1\nlevel 3\n")) << old;
+  const Replayed again = replayHeadless(old);
+  EXPECT_EQ(again.mismatch, std::nullopt);
+  EXPECT_EQ(again.trace, replayHeadless(checkerReplay(3)).trace);
+
+  const Replayed forged =
+      replayHeadless(swapped(old, "outcome cleared 6\n", "outcome cleared 5\n"));
+  ASSERT_TRUE(forged.mismatch);
+  EXPECT_NE(forged.mismatch->find("does not replay to its recorded end"), std::string::npos);
+  EXPECT_EQ(forged.mismatch->find("second"), std::string::npos) << "format 1 has no hashes";
+}
 
 // A better run replaces the best; a worse or an equal one is only the last.
 TEST(RecordedRun, TheBestIsReplacedOnlyByABetterRun) {

@@ -17,8 +17,10 @@
 namespace game {
 namespace {
 
+// A run in format 1, which games before the state hashes wrote and every game still reads.
 Replay sample() {
   Replay r;
+  r.format = 1;
   r.level = 3;
   r.course = courseId(*levelRecord(3));
   r.seed = 1700000000;
@@ -35,6 +37,17 @@ Replay sample() {
               {300, K::Down, 3, -12.5f, 480.25f},
               {300, K::Up, 3, 0.1f, 1e-05f},
               {812, K::Down, 2147483647, -0.0f, 799.999f}};
+  return r;
+}
+
+// The same run in format 2: the rules it was played by, and a state hash for each second begun.
+Replay sample2() {
+  Replay r = sample();
+  r.format = 2;
+  r.rules = kRulesVersion;
+  r.stateHashes.assign(stateHashCount(r.ticks), 0x5e0c93a1u);
+  r.stateHashes[3] = 0x0000000fu;
+  r.stateHashes.back() = 0xffffffffu;
   return r;
 }
 
@@ -59,6 +72,29 @@ TEST(ReplayFormat, ARunReadsBackAsItWasWritten) {
   ASSERT_TRUE(read.replay) << read.line << ": " << read.problem;
   EXPECT_EQ(*read.replay, r);
   EXPECT_EQ(formatReplay(*read.replay), text) << "one run, one text";
+}
+
+TEST(ReplayFormat, AFormatTwoRunReadsBackWithItsRulesAndStateHashes) {
+  const Replay r = sample2();
+  const std::string text = formatReplay(r);
+  EXPECT_TRUE(text.starts_with("robo-orchard replay 2\nrules " + std::to_string(kRulesVersion) +
+                               "\nlevel 3\ncourse "))
+      << text;
+  EXPECT_TRUE(
+      text.ends_with("\n812 down 2147483647 -0 799.999\nhashes 14\n5e0c93a1\n5e0c93a1\n"
+                     "5e0c93a1\n0000000f\n5e0c93a1\n5e0c93a1\n5e0c93a1\n5e0c93a1\n"
+                     "5e0c93a1\n5e0c93a1\n5e0c93a1\n5e0c93a1\n5e0c93a1\nffffffff\n"))
+      << text;
+  const ReplayRead read = parseReplay(text);
+  ASSERT_TRUE(read.replay) << read.line << ": " << read.problem;
+  EXPECT_EQ(*read.replay, r);
+  EXPECT_EQ(formatReplay(*read.replay), text);
+  // A format 1 text of the same run: the rules it could only have been played by, no hashes.
+  const ReplayRead old = parseReplay(formatReplay(sample()));
+  ASSERT_TRUE(old.replay);
+  EXPECT_EQ(old.replay->format, 1);
+  EXPECT_EQ(old.replay->rules, 1);
+  EXPECT_TRUE(old.replay->stateHashes.empty());
 }
 
 TEST(ReplayFormat, TouchPointsKeepEveryBitOfTheirFloats) {
@@ -112,11 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damaged{"Empty", text(""), 1,
                 "not a replay of this game (it would start "
-                "'robo-orchard replay 1')"},
+                "'robo-orchard replay 2')"},
         Damaged{"AScript", text("wait 7.5\ntap 350 115\n"), 1, "not a replay of this game"},
         Damaged{"APicture", text("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), 1, "not a replay"},
-        Damaged{"NewerFormat", swap("replay 1\n", "replay 2\n"), 1,
-                "a replay of format 2, newer than this game reads (1)"},
+        Damaged{"NewerFormat", swap("replay 1\n", "replay 3\n"), 1,
+                "a replay of format 3, newer than this game reads (2)"},
         Damaged{"FormatZero", swap("replay 1\n", "replay 0\n"), 1, "not a replay"},
         Damaged{"FormatWithAZero", swap("replay 1\n", "replay 01\n"), 1, "not a replay"},
         Damaged{"WindowsLineEnds",
@@ -203,18 +239,100 @@ INSTANTIATE_TEST_SUITE_P(
                 0, "the file is larger than 1048576 bytes: not a replay"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The limits are reachable: a run at every bound still fits the file bound and reads back.
+// The damage of a format 2 text, where it differs from format 1's: the rules and the hashes.
+class DamagedFormatTwoTest : public ::testing::TestWithParam<Damaged> {};
+
+TEST_P(DamagedFormatTwoTest, IsOneProblemAtItsLine) {
+  const Damaged& c = GetParam();
+  const ReplayRead read = parseReplay(c.damage(formatReplay(sample2())));
+  EXPECT_FALSE(read.replay.has_value());
+  EXPECT_FALSE(read.unsupported) << "a damaged replay is no replay of other rules";
+  EXPECT_EQ(read.line, c.line) << read.problem;
+  EXPECT_NE(read.problem.find(c.problem), std::string::npos) << read.problem;
+}
+
+// The format 2 sample with its hash lines replaced by `hashes` (and the count made to match).
+auto withHashes(std::string count, std::string hashes) {
+  return [count, hashes](const std::string& s) {
+    return s.substr(0, s.find("hashes 14\n")) + "hashes " + count + "\n" + hashes;
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DamagedFormatTwoTest,
+    ::testing::Values(
+        Damaged{"NoRules", swap("rules " + std::to_string(kRulesVersion) + "\n", ""), 2,
+                "expected 'rules N'"},
+        Damaged{"RulesZero", swap("rules " + std::to_string(kRulesVersion) + "\n", "rules 0\n"), 2,
+                "expected 'rules N' (a whole number from 1)"},
+        Damaged{"RulesWithAZero",
+                swap("rules " + std::to_string(kRulesVersion) + "\n",
+                     "rules 0" + std::to_string(kRulesVersion) + "\n"),
+                2, "expected 'rules N'"},
+        Damaged{"LevelAfterTheRules", swap("level 3\n", "level 11\n"), 3, "there is no level 11"},
+        Damaged{"HashesCutOff",
+                [](const std::string& s) { return s.substr(0, s.find("hashes 14\n")); }, 18,
+                "the file ends before its 'hashes' line"},
+        Damaged{"TooManyHashes", withHashes("14401", ""), 18,
+                "a replay holds 0 to 14400 state hashes, not '14401'"},
+        Damaged{"AHashInCapitals", withHashes("1", "5E0C93A1\n"), 19,
+                "expected a state hash (8 hexadecimal digits)"},
+        Damaged{"AShortHash", withHashes("1", "5e0c93a\n"), 19, "expected a state hash"},
+        Damaged{"ALongHash", withHashes("1", "05e0c93a1\n"), 19, "expected a state hash"},
+        Damaged{"HashesCutShort", withHashes("3", "5e0c93a1\n5e0c93a1\n"), 21,
+                "the file ends after 2 of its 3 state hashes"},
+        Damaged{"MoreLinesThanHashes", withHashes("1", "5e0c93a1\n5e0c93a1\n"), 20,
+                "more lines than the 1 state hashes the header counts"},
+        Damaged{"MoreEventsThanCounted", swap("events 6\n", "events 5\n"), 17,
+                "expected 'hashes N'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A replay this game cannot play, though nothing is wrong with it, is told apart from a false
+// or damaged one: a game or a server of its format and rules may still prove it.
+TEST(ReplayFormat, AReplayOfANewerFormatOrOtherRulesIsUnsupportedNotDamaged) {
+  const std::string good = formatReplay(sample2());
+  const std::string rules = "rules " + std::to_string(kRulesVersion) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool unsupported;
+    std::string problem;
+  } cases[] = {
+      {"a newer format", replaced(good, "replay 2\n", "replay 3\n"), true,
+       "a replay of format 3, newer than this game reads (2)"},
+      {"other rules", replaced(good, rules, "rules " + std::to_string(kRulesVersion + 1) + "\n"),
+       true,
+       "a run of rules version " + std::to_string(kRulesVersion + 1) +
+           "; this game plays by rules version " + std::to_string(kRulesVersion)},
+      {"another course",
+       replaced(good, courseIdText(courseId(*levelRecord(3))), "0123456789abcdef"), false,
+       "another version of level 3's course"},
+      {"damaged", good.substr(0, 40), false, "the file is cut short"},
+  };
+  for (const auto& c : cases) {
+    const ReplayRead read = parseReplay(c.text);
+    EXPECT_FALSE(read.replay) << c.name;
+    EXPECT_EQ(read.unsupported, c.unsupported) << c.name << ": " << read.problem;
+    EXPECT_NE(read.problem.find(c.problem), std::string::npos) << c.name << ": " << read.problem;
+  }
+}
+
+// The limits are reachable: a run at every bound still fits the file bound and reads back, in
+// either format.
 TEST(ReplayFormat, ARunAtEveryBoundStillReadsBack) {
-  Replay r = sample();
-  r.seed = INT64_MIN;
-  r.ticks = kMaxReplayTicks;
-  r.events.assign(kMaxReplayEvents, {kMaxReplayTicks, ReplayEvent::Kind::Down, INT32_MIN,
-                                     -1.17549435e-38f, -1.17549435e-38f});
-  const std::string text = formatReplay(r);
-  EXPECT_LE(text.size(), kMaxReplayBytes);
-  const ReplayRead read = parseReplay(text);
-  ASSERT_TRUE(read.replay) << read.line << ": " << read.problem;
-  EXPECT_EQ(*read.replay, r);
+  for (const int format : {1, 2}) {
+    Replay r = format == 1 ? sample() : sample2();
+    r.seed = INT64_MIN;
+    r.ticks = kMaxReplayTicks;
+    r.events.assign(kMaxReplayEvents, {kMaxReplayTicks, ReplayEvent::Kind::Down, INT32_MIN,
+                                       -1.17549435e-38f, -1.17549435e-38f});
+    if (format == 2) r.stateHashes.assign(kMaxReplayStateHashes, 0xffffffffu);
+    const std::string text = formatReplay(r);
+    EXPECT_LE(text.size(), kMaxReplayBytes) << "format " << format;
+    const ReplayRead read = parseReplay(text);
+    ASSERT_TRUE(read.replay) << read.line << ": " << read.problem;
+    EXPECT_EQ(*read.replay, r);
+  }
 }
 
 TEST(CourseId, EachLevelHasItsOwnAndAnyChangeToItsDataShowsInIt) {

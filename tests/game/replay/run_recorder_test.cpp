@@ -1,5 +1,6 @@
 // The recorder on its own: run ticks counted from the set-up, a tick without time noted before
-// that tick's touches, one replay a run, and no replay at all of a run a replay could not hold.
+// that tick's touches, a state hash for each second begun, one replay a run, and no replay at all
+// of a run a replay could not hold.
 #include "replay/run_recorder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,29 @@ TEST_F(RecorderTest, CountsFromTheSetUpAndNotesAStillTickBeforeItsTouches) {
                                                       {50, K::Resume},
                                                       {50, K::Up, 0, 401, 239},
                                                       {50, K::Down, 7, 10.5f, 20}}));
+}
+
+// Seconds end at run ticks 60, 120, …; the last, begun, ends with the run. The set-up's own tick
+// is no tick of the run.
+TEST_F(RecorderTest, KeepsAStateHashForEverySecondBegunAsItsLastTickLeftIt) {
+  StateDigest expected;
+  std::vector<std::uint32_t> seconds;
+  recorder.tickState(100, 999, false);
+  for (std::int64_t run = 1; run <= 130; ++run) {
+    recorder.tickState(100 + run, static_cast<std::uint64_t>(run * 7), false);
+    expected.add(static_cast<std::uint64_t>(run * 7), false);
+    if (run % 60 == 0 || run == 130) seconds.push_back(expected.runSample());
+    if (run == 90) {
+      EXPECT_EQ(recorder.stateHashesSoFar(),
+                (std::vector<std::uint32_t>{seconds[0], expected.runSample()}));
+    }
+  }
+  const auto replay = recorder.finish(230, 0, false);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->format, kReplayFormatVersion);
+  EXPECT_EQ(replay->rules, kRulesVersion);
+  EXPECT_EQ(replay->stateHashes, seconds);
+  EXPECT_EQ(recorder.digest().run(), expected.run()) << "kept for the replay player";
 }
 
 TEST_F(RecorderTest, OnlyTheFirstPanelGivesTheRunsReplay) {

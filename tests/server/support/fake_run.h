@@ -1,7 +1,9 @@
 // The tests' stand-in for the game's verifier, so that the server can be tested without playing
 // levels: a "replay" here is one line of words that says what the verifier is to find, e.g.
-// "fake level 10 score 9 cleared 1 ticks 823 course c1 salt 7" (the salt makes runs apart), or
-// "fake refuse", "fake crash", "fake hang". Anything else is refused as unreadable.
+// "fake level 10 score 9 cleared 1 ticks 823 course c1 salt 7 play p" (the salt makes replays
+// apart; replays that name one play are one play, and each without is a play of its own), or
+// "fake refuse", "fake unsupported", "fake unavailable", "fake crash", "fake hang". Anything
+// else is refused as unreadable.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ struct FakeRun {
   bool cleared = true;
   int salt = 0;
   std::string course = "test-courses";
+  std::string play = {};  // empty: the replay's own
 };
 
 std::string fakeReplay(const FakeRun& run);

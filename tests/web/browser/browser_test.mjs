@@ -37,7 +37,7 @@ async function keptRun(page, level) {
       stored: localStorage.getItem('robo-orchard/files/' + name)}));
   }, level);
   const [last, best] = kept;
-  assert.ok(last.hook?.startsWith('robo-orchard replay 1\n'), `level ${level}'s run is kept`);
+  assert.ok(last.hook?.startsWith('robo-orchard replay 2\nrules '), `level ${level}'s run is kept`);
   assert.equal(last.stored, last.hook);
   assert.deepEqual(best, last);
   return last.hook;
@@ -245,7 +245,7 @@ test('a run the storage refuses is one console line a file, and play goes on',
         memory: roboOrchard.keptFile('replays/level1-last.replay'),
         stored: Object.keys(localStorage).filter((k) => k.startsWith('robo-orchard/files/')),
       }));
-      assert.match(kept.memory, /^robo-orchard replay 1\nlevel 1\n[^]*\noutcome lost 0\n/);
+      assert.match(kept.memory, /^robo-orchard replay 2\nrules \d+\nlevel 1\n[^]*\noutcome lost 0\n/);
       assert.deepEqual(kept.stored, []);
       assert.deepEqual(errors, []);
     } finally {

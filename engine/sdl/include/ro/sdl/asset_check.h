@@ -42,8 +42,6 @@ std::vector<CheckedImage> checkImagesWhile(const std::filesystem::path& assetRoo
                                            std::span<const ImageToCheck> images,
                                            const std::function<void()>& meanwhile);
 std::optional<std::string> checkFont(const std::filesystem::path& assetRoot, std::string_view path);
-// Whether the file starts with a RIFF/WAVE header: the check of a sound that needs no mixer.
-bool hasWavHeader(const std::filesystem::path& file);
 // Decodes the sound when the mixer is open; without audio only the RIFF/WAVE header is read.
 std::optional<std::string> checkSound(const std::filesystem::path& assetRoot,
                                       std::string_view path);

@@ -1,35 +1,34 @@
-#include "asset_check.h"
+#include "app/asset_check.h"
 
 #include <cstdio>
 
 #include "ro/image.h"
-#include "ro/sdl/asset_check.h"
+#include "ro/sound_file.h"
 
-namespace ro::app {
+namespace game {
 
 namespace {
 
-std::string sizeText(Size s) {
+std::string sizeText(ro::Size s) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%g x %g", static_cast<double>(s.w), static_cast<double>(s.h));
   return buf;
 }
 
-std::optional<std::string> checkOne(const game::AssetEntry& entry,
-                                    const std::filesystem::path& file) {
+std::optional<std::string> checkOne(const AssetEntry& entry, const std::filesystem::path& file) {
   switch (entry.kind) {
-    case game::AssetKind::Image: {
-      const auto size = readPngSize(file);
+    case AssetKind::Image: {
+      const auto size = ro::readPngSize(file);
       if (!size) return "is not a PNG image";
       if (size->w != entry.size.w || size->h != entry.size.h) {
         return "is " + sizeText(*size) + ", the game needs " + sizeText(entry.size);
       }
       return std::nullopt;
     }
-    case game::AssetKind::Sound:
-      if (!sdl::hasWavHeader(file)) return "is not a WAV sound (no RIFF/WAVE header)";
+    case AssetKind::Sound:
+      if (!ro::hasWavHeader(file)) return "is not a WAV sound (no RIFF/WAVE header)";
       return std::nullopt;
-    case game::AssetKind::Font:
+    case AssetKind::Font:
       return std::nullopt;
   }
   return std::nullopt;
@@ -37,7 +36,7 @@ std::optional<std::string> checkOne(const game::AssetEntry& entry,
 
 }  // namespace
 
-std::optional<std::string> checkAssets(std::span<const game::AssetEntry> manifest,
+std::optional<std::string> checkAssets(std::span<const AssetEntry> manifest,
                                        const std::filesystem::path& root, const DeepCheck& deep) {
   for (const auto& entry : manifest) {
     const std::filesystem::path file = root / entry.path;
@@ -56,4 +55,4 @@ std::optional<std::string> checkAssets(std::span<const game::AssetEntry> manifes
   return std::nullopt;
 }
 
-}  // namespace ro::app
+}  // namespace game
