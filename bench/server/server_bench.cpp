@@ -11,8 +11,6 @@
 //
 // Every load is bounded in time and goes to 127.0.0.1 only. Without --replay the runs are the
 // tests' fake ones, so the figure is the server's own cost without the game's replay.
-#include <httplib.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -28,6 +26,7 @@
 #include "db/database_url.h"
 #include "db/migrations.h"
 #include "fake_run.h"
+#include "http_client.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
 #include "temp_files.h"
@@ -148,21 +147,17 @@ int submit(const std::string& db, double seconds, int clients, int workers,
   std::vector<std::thread> senders;
   for (int c = 0; c < clients; ++c) {
     senders.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", server.port());
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      client.set_read_timeout(30);
+      server::test::HttpClient client(server.port(), 30s);
       while (Clock::now() < end) {
         const int n = next++;
         // A thousand players, each with many runs: the board moves all the time.
-        const auto result = client.Post("/v1/runs", body(1 + (n * 7919 + c) % 1000, runs.run(n)),
-                                        "application/json");
-        if (result && result->status == 200) {
+        const auto result = client.post("/v1/runs", body(1 + (n * 7919 + c) % 1000, runs.run(n)));
+        if (result.status == 200) {
           ++accepted;
         } else if (failed++ < 3) {
           std::fprintf(stderr, "not accepted after %.2f s on connection %d: %s\n",
                        std::chrono::duration<double>(Clock::now() - start).count(), c,
-                       result ? result->body.c_str() : httplib::to_string(result.error()).c_str());
+                       result.status != 0 ? result.body.c_str() : "no answer");
         }
       }
     });
@@ -226,17 +221,15 @@ Latencies paced(int port, double rate, double seconds,
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
+      server::test::HttpClient client(port);
       std::mt19937 random(static_cast<unsigned>(t));
       for (int i = t; i < total; i += threads) {
         const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(i / rate));
         std::this_thread::sleep_until(due);
-        const auto result = client.Get(path(random));
+        const auto result = client.get(path(random));
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-        each[static_cast<std::size_t>(t)].ms.push_back(result && result->status == 200 ? ms : 1e9);
+        each[static_cast<std::size_t>(t)].ms.push_back(result.status == 200 ? ms : 1e9);
       }
     });
   }

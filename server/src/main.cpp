@@ -1,4 +1,5 @@
 // robo-orchard-server [--db sqlite:FILE | --db postgresql://…] [--listen HOST:PORT] …
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include "api/leaderboard_service.h"
 #include "db/leaderboard_store.h"
 #include "http/http_front.h"
+#include "http/request_log.h"
+#include "metrics/measured_verifier.h"
+#include "metrics/server_metrics.h"
 #include "ro/stderr_line.h"
 #include "server_options.h"
 #include "verify/game_run_verifier.h"
@@ -42,18 +46,37 @@ int serve(const server::ServerOptions& options) {
   const int workers = options.workers > 0
                           ? options.workers
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int logFd =
+      options.requestLog == "-"
+          ? STDERR_FILENO
+          : ::open(options.requestLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  if (logFd < 0) {
+    ro::writeStderrLine("cannot open the request log " + options.requestLog);
+    return 1;
+  }
   try {
-    server::WorkerPool verifier({.command = worker, .workers = workers});
-    server::LeaderboardStore store(options.database, {.connections = options.connections});
+    server::ServerMetrics metrics;
+    server::WorkerPool pool({.command = worker, .workers = workers});
+    server::MeasuredVerifier verifier(pool, metrics, workers);
+    server::LeaderboardStore store(
+        options.database, {.connections = options.connections, .timing = [&metrics](auto took) {
+                             metrics.databaseOperation("board", took);
+                           }});
     server::LeaderboardService service(store, verifier,
                                        {.leaderboardId = options.leaderboardId,
                                         .runsPerAddress = options.runsPerAddress,
                                         .runsPerPlayer = options.runsPerPlayer,
                                         .readsPerAddress = options.readsPerAddress,
                                         .nowMs = {}});
-    server::HttpFront front(service, {.threads = options.threads,
-                                      .corsOrigins = options.corsOrigins,
-                                      .trustProxy = options.trustProxy});
+    const server::RequestLog log(logFd);
+    server::HttpFront front(service,
+                            {.threads = options.threads,
+                             .corsOrigins = options.corsOrigins,
+                             .trustProxy = options.trustProxy,
+                             .proxies = options.proxies,
+                             .limits = {.connectionsPerAddress = options.connectionsPerAddress},
+                             .metrics = &metrics,
+                             .log = &log});
     if (!front.bind(options.host, options.port)) {
       ro::writeStderrLine("cannot listen on " + options.host + ":" + std::to_string(options.port));
       return 1;
@@ -66,9 +89,15 @@ int serve(const server::ServerOptions& options) {
       sigwait(&endings, &signal);
       front.stop();
     });
-    front.serve();
+    const bool drained = front.serve();
     pthread_kill(ender.native_handle(), SIGTERM);  // when serve() ended on its own
     ender.join();
+    if (!drained) {
+      // A request still waits on the database or a verifier: nothing it had not committed was
+      // accepted, and nothing else may be destroyed under it, so the process ends here.
+      ro::writeStderrLine("stopped with requests unfinished");
+      std::_Exit(0);
+    }
     return 0;
   } catch (const server::DatabaseError& error) {
     ro::writeStderrLine(std::string("database ") + options.database.shown() + ": " + error.what());
