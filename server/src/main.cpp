@@ -10,6 +10,7 @@
 #include "db/leaderboard_store.h"
 #include "http/http_front.h"
 #include "http/request_log.h"
+#include "limits/shared_rate_limits.h"
 #include "metrics/measured_verifier.h"
 #include "metrics/server_metrics.h"
 #include "ro/stderr_line.h"
@@ -62,12 +63,20 @@ int serve(const server::ServerOptions& options) {
         options.database, {.connections = options.connections, .timing = [&metrics](auto took) {
                              metrics.databaseOperation("board", took);
                            }});
+    // On PostgreSQL every server spends from the same rate limits; SQLite has one server.
+    std::unique_ptr<server::SharedRateLimits> sharedLimits;
+    if (options.database.dialect == server::Dialect::kPostgres) {
+      sharedLimits = std::make_unique<server::SharedRateLimits>(
+          options.database, options.connections,
+          [&metrics](auto took) { metrics.databaseOperation("limits", took); });
+    }
     server::LeaderboardService service(store, verifier,
                                        {.leaderboardId = options.leaderboardId,
                                         .runsPerAddress = options.runsPerAddress,
                                         .runsPerPlayer = options.runsPerPlayer,
                                         .readsPerAddress = options.readsPerAddress,
-                                        .nowMs = {}});
+                                        .nowMs = {},
+                                        .sharedLimits = sharedLimits.get()});
     const server::RequestLog log(logFd);
     server::HttpFront front(service,
                             {.threads = options.threads,
