@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,15 +27,15 @@ std::string HttpAnswer::header(std::string_view name) const {
   return {};
 }
 
-RawConnection::RawConnection(int port, const std::string& from) {
+RawConnection::RawConnection(int port, const ConnectOptions& options) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
   const int on = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  if (!from.empty()) {
-    ::inet_pton(AF_INET, from.c_str(), &address.sin_addr);
+  if (!options.from.empty()) {
+    ::inet_pton(AF_INET, options.from.c_str(), &address.sin_addr);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       ::close(std::exchange(fd_, -1));
       return;
@@ -44,16 +45,39 @@ RawConnection::RawConnection(int port, const std::string& from) {
   ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
   if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(std::exchange(fd_, -1));
+    return;
+  }
+  if (options.caFile.empty()) return;
+  // A TLS record that comes in parts must not block a read for ever.
+  const timeval limit{5, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_load_verify_locations(context, options.caFile.c_str(), nullptr);
+  SSL* ssl = SSL_new(context);
+  SSL_CTX_free(context);  // the connection keeps its own reference
+  SSL_set_tlsext_host_name(ssl, options.serverName.c_str());
+  SSL_set1_host(ssl, options.serverName.c_str());
+  SSL_set_fd(ssl, fd_);
+  tls_ = ssl;
+  if (SSL_connect(ssl) != 1) {
+    SSL_free(ssl);
+    tls_ = nullptr;
+    ::close(std::exchange(fd_, -1));
   }
 }
 
 RawConnection::~RawConnection() {
+  if (tls_) SSL_free(static_cast<SSL*>(tls_));
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool RawConnection::send(std::string_view bytes) {
   while (!bytes.empty() && fd_ >= 0) {
-    const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const auto sent =
+        tls_ ? SSL_write(static_cast<SSL*>(tls_), bytes.data(), static_cast<int>(bytes.size()))
+             : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -62,37 +86,38 @@ bool RawConnection::send(std::string_view bytes) {
 
 void RawConnection::shutdownSending() { ::shutdown(fd_, SHUT_WR); }
 
-namespace {
-
-// Bytes that arrive before `deadline`: empty and `open` false once the peer closed.
-std::string readSome(int fd, Clock::time_point deadline, bool& open) {
+std::string RawConnection::readSome(Clock::time_point deadline, bool& open) {
   open = true;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  pollfd ready{fd, POLLIN, 0};
-  if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
+  auto* ssl = static_cast<SSL*>(tls_);
+  if (!ssl || SSL_pending(ssl) == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd ready{fd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
+  }
   char chunk[16384];
-  const auto got = ::recv(fd, chunk, sizeof chunk, 0);
+  const auto got = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd_, chunk, sizeof chunk, 0);
   if (got <= 0) {
+    // Over TLS a record's handshake message (a session ticket) is no data and no close.
+    if (ssl && SSL_get_error(ssl, static_cast<int>(got)) == SSL_ERROR_WANT_READ) return {};
     open = false;
     return {};
   }
   return std::string(chunk, static_cast<std::size_t>(got));
 }
 
-}  // namespace
-
 std::string RawConnection::readAll(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   std::string all = std::exchange(pending_, {});
   bool open = true;
-  while (open && Clock::now() < deadline) all += readSome(fd_, deadline, open);
+  while (open && Clock::now() < deadline) all += readSome(deadline, open);
   return all;
 }
 
 bool RawConnection::closedWithin(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   bool open = true;
-  while (open && Clock::now() < deadline) readSome(fd_, deadline, open);
+  while (open && Clock::now() < deadline) readSome(deadline, open);
   return !open;
 }
 
@@ -128,7 +153,7 @@ HttpAnswer RawConnection::readAnswer(std::chrono::milliseconds timeout) {
       }
       return {};
     }
-    bytes += readSome(fd_, deadline, open);
+    bytes += readSome(deadline, open);
   }
   pending_ = std::move(bytes);
   const auto& message = parser->get();
@@ -169,7 +194,7 @@ HttpAnswer HttpClient::request(const std::string& method, const std::string& pat
   for (int attempt = 0; attempt < 2; ++attempt) {
     const bool reused = !connection_.empty();
     if (!reused) {
-      RawConnection fresh(port_);
+      RawConnection fresh(port_, options_);
       if (!fresh.connected()) return {};
       connection_.push_back(std::move(fresh));
     }

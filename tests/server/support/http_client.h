@@ -22,13 +22,25 @@ struct HttpAnswer {
   std::string header(std::string_view name) const;
 };
 
+// How to reach the other end: from which loopback address (so that a test can be many
+// clients; empty: the system's choice), and over TLS when `caFile` names the certificate to
+// trust for `serverName`.
+struct ConnectOptions {
+  std::string from = {};
+  std::string caFile = {};
+  std::string serverName = {};
+};
+
 class RawConnection {
  public:
-  // Connects to 127.0.0.1:`port`, from `from` (another loopback address, so a test can be
-  // many clients) when given; connected() false when that failed.
-  explicit RawConnection(int port, const std::string& from = {});
+  // Connects to 127.0.0.1:`port`; connected() false when that (or the TLS handshake) failed.
+  explicit RawConnection(int port, const ConnectOptions& options = {});
+  RawConnection(int port, const std::string& from) : RawConnection(port, ConnectOptions{from}) {}
   ~RawConnection();
-  RawConnection(RawConnection&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  RawConnection(RawConnection&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)),
+        tls_(std::exchange(other.tls_, nullptr)),
+        pending_(std::move(other.pending_)) {}
   RawConnection& operator=(RawConnection&&) = delete;
 
   bool connected() const { return fd_ >= 0; }
@@ -43,14 +55,19 @@ class RawConnection {
   void shutdownSending();
 
  private:
+  // Bytes that arrive before `deadline`: empty, and `open` false, once the peer closed.
+  std::string readSome(std::chrono::steady_clock::time_point deadline, bool& open);
+
   int fd_ = -1;
+  void* tls_ = nullptr;  // OpenSSL's SSL, when over TLS
   std::string pending_;  // bytes read past the last answer
 };
 
 class HttpClient {
  public:
-  explicit HttpClient(int port, std::chrono::milliseconds timeout = 20s)
-      : port_(port), timeout_(timeout) {}
+  explicit HttpClient(int port, std::chrono::milliseconds timeout = 20s,
+                      ConnectOptions options = {})
+      : port_(port), timeout_(timeout), options_(std::move(options)) {}
 
   HttpAnswer get(const std::string& path,
                  const std::vector<std::pair<std::string, std::string>>& headers = {});
@@ -62,6 +79,7 @@ class HttpClient {
  private:
   int port_;
   std::chrono::milliseconds timeout_;
+  ConnectOptions options_;
   std::vector<RawConnection> connection_;  // empty, or the one kept alive
 };
 
