@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fake_run.h"
+#include "http/client_address.h"
 #include "http/request_log.h"
 #include "http_client.h"
 #include "metrics/server_metrics.h"
@@ -374,6 +375,37 @@ TEST_F(HttpFrontTest, StopDrainsWithinItsDeadlineAndFinishesTheRequestsUnderWay)
   EXPECT_TRUE(drained_);
   EXPECT_TRUE(store_.standing(playerId(3)).has_value());
   for (auto& connection : hostile) EXPECT_TRUE(connection.closedWithin(100ms));
+}
+
+TEST(ClientAddress, TheForwardedAddressIsBelievedOnlyOnAConnectionFromTheProxy) {
+  struct Case {
+    bool trustProxy;
+    std::vector<std::string> proxies;
+    const char* peer;
+    const char* forwardedFor;
+    const char* client;
+  };
+  const Case cases[] = {
+      {false, {}, "127.0.0.1", "203.0.113.7", "127.0.0.1"},   // not behind a proxy
+      {true, {}, "127.0.0.1", "203.0.113.7", "203.0.113.7"},  // loopback is the proxy
+      {true, {}, "::1", "2001:db8::7", "2001:db8::7"},
+      {true, {}, "198.51.100.2", "203.0.113.7", "198.51.100.2"},            // a client writing it
+      {true, {}, "127.0.0.1", "198.51.100.9, 203.0.113.7", "203.0.113.7"},  // the proxy's entry
+      {true, {}, "127.0.0.1", "203.0.113.7, not-an-address", "127.0.0.1"},
+      {true, {}, "127.0.0.1", "", "127.0.0.1"},
+      {true, {}, "::ffff:127.0.0.1", " 203.0.113.7 ", "203.0.113.7"},
+      {true, {"10.0.0.0/8"}, "10.1.2.3", "203.0.113.7", "203.0.113.7"},
+      {true, {"10.0.0.0/8"}, "127.0.0.1", "203.0.113.7", "127.0.0.1"},
+      {true, {"10.0.0.5"}, "10.0.0.6", "203.0.113.7", "10.0.0.6"},
+  };
+  for (const Case& c : cases) {
+    const ClientAddress addresses(c.trustProxy, c.proxies);
+    EXPECT_EQ(addresses.of(boost::asio::ip::make_address(c.peer), c.forwardedFor), c.client)
+        << c.peer << " " << c.forwardedFor;
+  }
+  EXPECT_TRUE(isAddressOrNetwork("fd00::/8"));
+  EXPECT_FALSE(isAddressOrNetwork("10.0.0.0/33"));
+  EXPECT_FALSE(isAddressOrNetwork("proxy.example"));
 }
 
 }  // namespace
