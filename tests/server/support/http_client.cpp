@@ -12,6 +12,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -93,7 +94,9 @@ std::string RawConnection::readSome(Clock::time_point deadline, bool& open) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd ready{fd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
+    if (::poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) <= 0) {
+      return {};
+    }
   }
   char chunk[16384];
   const auto got = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd_, chunk, sizeof chunk, 0);
@@ -117,7 +120,9 @@ std::string RawConnection::readAll(std::chrono::milliseconds timeout) {
 bool RawConnection::closedWithin(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   bool open = true;
-  while (open && Clock::now() < deadline) readSome(deadline, open);
+  do {
+    readSome(deadline, open);
+  } while (open && Clock::now() < deadline);
   return !open;
 }
 

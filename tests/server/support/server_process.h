@@ -26,6 +26,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // The file its request log goes to (unless the extra arguments gave --request-log).
   std::filesystem::path requestLog() const { return dir_ / "requests.log"; }
   // kill -9, and nothing after it: what the server had not committed is lost.
