@@ -27,8 +27,6 @@
 // tests' fake ones, so the figure is the server's own cost without the game's replay. The
 // hostile loads need many files: the benchmark raises its own limit to the hard one (raise
 // that with `ulimit -Hn` where it is below twice the connections).
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -46,6 +44,7 @@
 #include "db/leaderboard_store.h"
 #include "db/migrations.h"
 #include "fake_run.h"
+#include "http/http_front.h"
 #include "http_client.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
@@ -503,15 +502,6 @@ int sigterm(int connections, int clients) {
   return 0;
 }
 
-// Hostile loads hold a file a connection, twice on this machine (ours and the server's).
-void raiseFileLimit() {
-  rlimit files{};
-  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &files);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -551,7 +541,7 @@ int main(int argc, char** argv) {
   readCommand->add_option("--players", players, "players stored")->check(CLI::Range(1, 5000000));
   readCommand->add_option("--rate", rate, "reads a second")->check(CLI::Range(1, 20000));
   CLI11_PARSE(app, argc, argv);
-  raiseFileLimit();
+  server::raiseFileLimit();  // the hostile loads hold a file a connection
   try {
     if (*submitCommand) return submit(db, seconds, clients, workers, replay);
     if (*hostileCommand) return hostile(connections, kind, rate, seconds);

@@ -181,28 +181,19 @@ void Connection::answer(HttpResponse response, std::string_view route, bool keep
     record(route, static_cast<int>(response.result_int()));  // done, but nobody to tell
     return;
   }
-  state_ = State::kWriting;
   response.keep_alive(keepAlive && !front_.stopping);
-  response_ = std::move(response);
   request_ = {};  // the body is not needed any more
-  bodyBytes_.reset();
-  stream_.expires_after(front_.limits.writeTimeout);
-  http::async_write(stream_, *response_,
-                    [self = shared_from_this(), route](beast::error_code error, std::size_t) {
-                      self->record(route, static_cast<int>(self->response_->result_int()));
-                      if (self->state_ == State::kClosed) return;
-                      if (error) return self->close();
-                      if (!self->response_->keep_alive()) {
-                        beast::error_code ignored;
-                        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                        return self->close();
-                      }
-                      self->waitForRequest();
-                    });
+  write(std::move(response), route, &Connection::afterAnswer);
+}
+
+void Connection::afterAnswer() {
+  if (response_->keep_alive()) return waitForRequest();
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  close();
 }
 
 void Connection::refuse(const ApiResponse& refusal, std::string_view route) {
-  state_ = State::kWriting;
   // What of the head was read: a refusal for its size comes once its fields are in.
   std::string_view origin;
   unsigned version = 11;
@@ -212,16 +203,21 @@ void Connection::refuse(const ApiResponse& refusal, std::string_view route) {
   }
   HttpResponse response = front_.routes.respond(refusal, origin, version);
   response.keep_alive(false);
-  response_ = std::move(response);
   reader_.reset();
+  write(std::move(response), route, &Connection::closeAfterDiscarding);
+}
+
+void Connection::write(HttpResponse response, std::string_view route, void (Connection::*then)()) {
+  state_ = State::kWriting;
+  response_ = std::move(response);
   bodyBytes_.reset();
   stream_.expires_after(front_.limits.writeTimeout);
   http::async_write(stream_, *response_,
-                    [self = shared_from_this(), route](beast::error_code error, std::size_t) {
+                    [self = shared_from_this(), route, then](beast::error_code error, std::size_t) {
                       self->record(route, static_cast<int>(self->response_->result_int()));
                       if (self->state_ == State::kClosed) return;
                       if (error) return self->close();
-                      self->closeAfterDiscarding();
+                      ((*self).*then)();
                     });
 }
 

@@ -43,8 +43,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onBody(const boost::beast::error_code& error);
   void work();
   void answer(HttpResponse response, std::string_view route, bool keepAlive);
+  // The next request on a kept connection, or the close.
+  void afterAnswer();
   // Sends a refusal, then closes without taking another request.
   void refuse(const ApiResponse& refusal, std::string_view route);
+  // Writes the answer under its deadline, logs it, and goes on with `then` unless the write
+  // failed.
+  void write(HttpResponse response, std::string_view route, void (Connection::*then)());
   // Stops sending and reads what the client still sends for a moment before closing, so that
   // the refusal reaches it rather than a reset for the bytes left unread.
   void closeAfterDiscarding();

@@ -20,10 +20,6 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Every connection is a file: take all the files the system lets this process have, not the
-// shell's soft limit of 1024.
 void raiseFileLimit() {
   rlimit files{};
   if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -31,8 +27,6 @@ void raiseFileLimit() {
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
 }
-
-}  // namespace
 
 void FrontState::add(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);

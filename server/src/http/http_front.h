@@ -67,4 +67,8 @@ class HttpFront {
   bool stopped_ = false;
 };
 
+// Every connection is a file: takes all the files the system lets this process have (its hard
+// limit), not the shell's soft limit of 1024. bind() does it for the server.
+void raiseFileLimit();
+
 }  // namespace server
