@@ -138,7 +138,8 @@ TEST(ServerProcess, StartsWithOneCommandOnAnSqliteFile) {
 
 // SIGTERM under load, with clients that used to hold it back for good (a head dripped a byte
 // at a time, a body that never ends) or for the whole keep-alive time (an idle kept connection,
-// a proxy's pool): the server ends within 5 s, and every run it answered "accepted" is kept.
+// a proxy's pool), and a replay that hangs its verifier: the server ends within 5 s, and every
+// run it answered "accepted" is kept.
 TEST(ServerProcess, SigtermEndsItWithin5sWhateverClientsDoAndKeepsEveryAcceptedRun) {
   ro::test::TempDir dir;
   const std::string db = "sqlite:" + (dir / "board.db").string();
@@ -159,6 +160,15 @@ TEST(ServerProcess, SigtermEndsItWithin5sWhateverClientsDoAndKeepsEveryAcceptedR
   auto list = submitters(4, {server->port()}, stop);
   std::vector<std::thread> threads;
   for (Submitter& s : list) threads.emplace_back(std::ref(s));
+  // A replay that hangs its verifier holds a request thread past any drain.
+  std::thread hanging([&] {
+    const std::string run = nlohmann::json{
+        {"player", playerId(99)},
+        {"secret", std::string(64, 'a')},
+        {"name", "Hang"},
+        {"replay", "fake hang"}}.dump();
+    httpPost(server->port(), "/v1/runs", run);
+  });
   std::this_thread::sleep_for(500ms);
   std::atomic<bool> dripping = true;
   std::thread drip([&] {
@@ -172,6 +182,7 @@ TEST(ServerProcess, SigtermEndsItWithin5sWhateverClientsDoAndKeepsEveryAcceptedR
   EXPECT_LE(std::chrono::steady_clock::now() - asked, 5s);
   dripping = false;
   drip.join();
+  hanging.join();
   // Started again, as a service restart does: the clients' retries get the rest in.
   server = std::make_unique<ServerProcess>(db, args);
   std::this_thread::sleep_for(300ms);
