@@ -17,11 +17,12 @@ play_packages=(
   zlib1g-dev
 )
 # Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb, and the leaderboard
-# server (its HTTP library, SQLite, libpq, OpenSSL, and PostgreSQL for its tests).
+# server (Boost's Beast and Asio, prometheus-cpp, SQLite, libpq, OpenSSL, and for its tests
+# PostgreSQL, and nginx with openssl for a certificate).
 test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  libboost-dev prometheus-cpp-dev libsqlite3-dev libpq-dev libssl-dev postgresql nginx openssl
 )
 # Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
 # `file` for which files are programs) and checking it (lintian, the desktop entry and AppStream

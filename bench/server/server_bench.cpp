@@ -9,9 +9,24 @@
 //     (latency counted from when a request was due, so a stall is not hidden); beside it
 //     /v1/health at the same rate, which touches the database only with "SELECT 1".
 //
-// Every load is bounded in time and goes to 127.0.0.1 only. Without --replay the runs are the
-// tests' fake ones, so the figure is the server's own cost without the game's replay.
-#include <httplib.h>
+//   server_bench hostile [--connections N] [--kind idle|drip] [--rate R] [--seconds S]
+//     N connections held as an attacker holds them (idle, or a head dripped a byte a second;
+//     each one the server cuts off is replaced at once), spread over loopback addresses, and
+//     reads at R a second from well-behaved clients beside them; the reference is the same
+//     reads without the hostile connections, in the same run.
+//   server_bench memory [--connections N] [--seconds S]
+//     the server's resident memory under N hostile connections, half of them heads of 15 KiB
+//     that never end, half chunked bodies of a MiB that never end; beside it, its memory idle.
+//   server_bench sigterm [--connections N] [--clients C]
+//     SIGTERM while C clients submit runs and N hostile connections drip (half their heads,
+//     half a body that never ends): how long the server
+//     takes to end, and whether every run it answered "accepted" is kept; beside it, SIGTERM
+//     of an idle server.
+//
+// Every load is bounded in time and goes to 127.0.0.0/8 only. Without --replay the runs are the
+// tests' fake ones, so the figure is the server's own cost without the game's replay. The
+// hostile loads need many files: the benchmark raises its own limit to the hard one (raise
+// that with `ulimit -Hn` where it is below twice the connections).
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -28,8 +43,11 @@
 #include <vector>
 
 #include "db/database_url.h"
+#include "db/leaderboard_store.h"
 #include "db/migrations.h"
 #include "fake_run.h"
+#include "http/http_front.h"
+#include "http_client.h"
 #include "replay/replay_format.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
@@ -207,24 +225,20 @@ int submit(const std::string& db, double seconds, int clients, int workers,
   std::vector<std::thread> senders;
   for (int c = 0; c < clients; ++c) {
     senders.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", server.port());
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      client.set_read_timeout(30);
+      server::test::HttpClient client(server.port(), 30s);
       while (Clock::now() < end) {
         const int n = next++;
         // Each proven play once; the load ends early when they run out.
         if (runs.real() && n >= static_cast<int>(proven.size())) break;
         const std::string run = runs.real() ? proven[static_cast<std::size_t>(n)] : runs.run(n);
         // A thousand players, each with many runs: the board moves all the time.
-        const auto result =
-            client.Post("/v1/runs", body(1 + (n * 7919 + c) % 1000, run), "application/json");
-        if (result && result->status == 200) {
+        const auto result = client.post("/v1/runs", body(1 + (n * 7919 + c) % 1000, run));
+        if (result.status == 200) {
           ++accepted;
         } else if (failed++ < 3) {
           std::fprintf(stderr, "not accepted after %.2f s on connection %d: %s\n",
                        std::chrono::duration<double>(Clock::now() - start).count(), c,
-                       result ? result->body.c_str() : httplib::to_string(result.error()).c_str());
+                       result.status != 0 ? result.body.c_str() : "no answer");
         }
       }
     });
@@ -288,17 +302,15 @@ Latencies paced(int port, double rate, double seconds,
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
+      server::test::HttpClient client(port);
       std::mt19937 random(static_cast<unsigned>(t));
       for (int i = t; i < total; i += threads) {
         const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(i / rate));
         std::this_thread::sleep_until(due);
-        const auto result = client.Get(path(random));
+        const auto result = client.get(path(random));
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-        each[static_cast<std::size_t>(t)].ms.push_back(result && result->status == 200 ? ms : 1e9);
+        each[static_cast<std::size_t>(t)].ms.push_back(result.status == 200 ? ms : 1e9);
       }
     });
   }
@@ -336,6 +348,222 @@ int read(const std::string& db, int players, double rate, double seconds) {
   return 0;
 }
 
+// Connections held as an attacker holds them, kept at `count` while the object lives: each
+// sends the start of a request and then a byte a second (or nothing, when idle); when the
+// server cuts one off at its deadline, a new one takes its place. 50 to an address, under the
+// server's cap, from 127.1.0.0/16.
+class Hostile {
+ public:
+  enum class Kind { kIdle, kDrip, kDripBody, kBigHead, kChunkedBody };
+
+  Hostile(int port, int count, Kind kind) : port_(port), kind_(kind) {
+    for (int i = 0; i < count; ++i) connections_.push_back(open(i));
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Hostile() {
+    stop_ = true;
+    thread_.join();
+  }
+  int replaced() const { return replaced_; }
+
+ private:
+  std::unique_ptr<server::test::RawConnection> open(int i) {
+    const std::string from =
+        "127.1." + std::to_string(1 + i / 50 / 250) + "." + std::to_string(1 + (i / 50) % 250);
+    auto connection = std::make_unique<server::test::RawConnection>(port_, from);
+    switch (kind_) {
+      case Kind::kIdle:
+        break;
+      case Kind::kDrip:
+        connection->send("GET /v1/health HTTP/1.1\r\nX-Slow: ");
+        break;
+      case Kind::kDripBody:
+        connection->send("POST /v1/runs HTTP/1.1\r\nContent-Length: 100000\r\n\r\n{");
+        break;
+      case Kind::kBigHead:
+        connection->send("GET /v1/health HTTP/1.1\r\nX-Big: " + std::string(15000, 'x'));
+        break;
+      case Kind::kChunkedBody:
+        connection->send("POST /v1/runs HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" +
+                         std::string(0x100000 - 1, ' '));
+        break;
+    }
+    return connection;
+  }
+
+  void run() {
+    while (!stop_) {
+      const auto round = Clock::now();
+      for (std::size_t i = 0; i < connections_.size() && !stop_; ++i) {
+        auto& connection = connections_[i];
+        const bool alive = connection->connected() && !connection->closedWithin(0ms) &&
+                           (kind_ == Kind::kIdle || connection->send(" "));
+        if (!alive) {
+          connection = open(static_cast<int>(i));
+          ++replaced_;
+        }
+      }
+      std::this_thread::sleep_until(round + 1s);
+    }
+  }
+
+  int port_;
+  Kind kind_;
+  std::vector<std::unique_ptr<server::test::RawConnection>> connections_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> replaced_ = 0;
+  std::thread thread_;
+};
+
+// The process's resident memory, from /proc, in MiB.
+double residentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+// The server's count of open connections, from its own /metrics.
+int openConnections(int port) {
+  const auto metrics = server::test::httpGet(port, "/metrics").body;
+  const std::string name = "\nrobo_orchard_http_connections ";
+  const auto at = metrics.find(name);
+  return at == std::string::npos ? -1 : std::stoi(metrics.substr(at + name.size()));
+}
+
+int refusedOf(const Latencies& latencies) {
+  return static_cast<int>(std::count(latencies.ms.begin(), latencies.ms.end(), 1e9));
+}
+
+int hostile(int connections, const std::string& kind, double rate, double seconds) {
+  Database database("sqlite");
+  seedPlayers(database.url, 100000);
+  ServerProcess server(database.url, kNoLimits);
+  auto pages = [](std::mt19937&) {
+    return std::string("/v1/leaderboards/orchard-total-score?limit=10");
+  };
+  paced(server.port(), rate, 1, pages);  // warm the caches
+  Latencies reference = paced(server.port(), rate, seconds, pages);
+  Hostile attackers(server.port(), connections,
+                    kind == "idle" ? Hostile::Kind::kIdle : Hostile::Kind::kDrip);
+  std::this_thread::sleep_for(1s);
+  const int open = openConnections(server.port());
+  Latencies ours = paced(server.port(), rate, seconds, pages);
+  const int openAfter = openConnections(server.port());
+  std::fprintf(stderr,
+               "%s: %d and %d connections open at the start and the end, %d replaced; "
+               "server %.0f MiB\n",
+               kind.c_str(), open, openAfter, attackers.replaced(), residentMiB(server.pid()));
+  char figureOurs[120], figureReference[80];
+  std::snprintf(figureOurs, sizeof figureOurs, "p99 %.2f ms (p50 %.2f), %d refused",
+                ours.percentile(0.99), ours.percentile(0.5), refusedOf(ours));
+  std::snprintf(figureReference, sizeof figureReference, "without them p99 %.2f ms, %d refused",
+                reference.percentile(0.99), refusedOf(reference));
+  figure(std::to_string(connections) + " " + kind + " connections, " +
+             std::to_string(static_cast<int>(rate)) + " reads/s beside them",
+         figureOurs, figureReference, "p99 ≤ 20 ms, none refused",
+         ours.percentile(0.99) <= 20 && refusedOf(ours) == 0);
+  return 0;
+}
+
+int memory(int connections, double seconds) {
+  Database database("sqlite");
+  ServerProcess server(database.url, kNoLimits);
+  server::test::httpGet(server.port(), "/v1/health");
+  std::this_thread::sleep_for(500ms);
+  const double idle = residentMiB(server.pid());
+  double most = 0;
+  {
+    Hostile heads(server.port(), connections / 2, Hostile::Kind::kBigHead);
+    Hostile bodies(server.port(), connections - connections / 2, Hostile::Kind::kChunkedBody);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      most = std::max(most, residentMiB(server.pid()));
+      std::this_thread::sleep_for(100ms);
+    }
+    std::fprintf(stderr, "%d connections open; %d heads and %d bodies replaced\n",
+                 openConnections(server.port()), heads.replaced(), bodies.replaced());
+  }
+  std::this_thread::sleep_for(1s);
+  const double after = residentMiB(server.pid());
+  char ours[80], reference[80];
+  std::snprintf(ours, sizeof ours, "%.0f MiB at most (%.0f MiB after)", most, after);
+  std::snprintf(reference, sizeof reference, "idle %.0f MiB", idle);
+  figure("server memory under " + std::to_string(connections) +
+             " hostile connections (15 KiB heads, 1 MiB chunked bodies)",
+         ours, reference, "≤ 200 MB", most * 1.048576 <= 200);
+  return 0;
+}
+
+// How long SIGTERM takes to end the server, and how many of the runs it accepted are missing.
+struct Ending {
+  double seconds = 0;
+  int accepted = 0;
+  int missing = 0;
+};
+
+Ending terminate(int connections, int clients) {
+  Database database("sqlite");
+  auto server = std::make_unique<ServerProcess>(database.url, kNoLimits);
+  const int port = server->port();
+  // Half drip their heads, which the server may close at once; half drip a body, whose
+  // request it lets finish until the drain runs out.
+  std::unique_ptr<Hostile> heads, bodies;
+  if (connections > 0) {
+    heads = std::make_unique<Hostile>(port, connections / 2, Hostile::Kind::kDrip);
+    bodies =
+        std::make_unique<Hostile>(port, connections - connections / 2, Hostile::Kind::kDripBody);
+  }
+  std::atomic<bool> stop = false;
+  std::mutex mutex;
+  std::vector<std::string> accepted;
+  std::vector<std::thread> senders;
+  for (int c = 0; c < clients; ++c) {
+    senders.emplace_back([&, c] {
+      server::test::HttpClient client(port, 5s);
+      for (int n = 0; !stop; ++n) {
+        const std::string replay =
+            server::test::fakeReplay({.level = 3, .score = 1, .salt = c * 1000000 + n});
+        const auto answer = client.post("/v1/runs", body(1 + c, replay));
+        if (answer.status == 200 && nlohmann::json::parse(answer.body)["result"] == "accepted") {
+          std::lock_guard lock(mutex);
+          accepted.push_back(nlohmann::json::parse(answer.body)["run"]);
+        }
+        if (answer.status == 0) std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  std::this_thread::sleep_for(2s);
+  const auto asked = Clock::now();
+  server->terminate();
+  Ending ending;
+  ending.seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+  stop = true;
+  for (auto& t : senders) t.join();
+  heads.reset();
+  bodies.reset();
+  server::LeaderboardStore store(*server::parseDatabaseUrl(database.url));
+  ending.accepted = static_cast<int>(accepted.size());
+  for (const std::string& hash : accepted) {
+    if (!store.findRun(hash)) ++ending.missing;
+  }
+  return ending;
+}
+
+int sigterm(int connections, int clients) {
+  const Ending idle = terminate(0, 0);
+  const Ending busy = terminate(connections, clients);
+  char ours[120], reference[80];
+  std::snprintf(ours, sizeof ours, "ends in %.2f s; %d accepted, %d of them missing", busy.seconds,
+                busy.accepted, busy.missing);
+  std::snprintf(reference, sizeof reference, "idle server ends in %.2f s", idle.seconds);
+  figure("SIGTERM with " + std::to_string(clients) + " submitting and " +
+             std::to_string(connections) + " dripping connections (heads and bodies)",
+         ours, reference, "≤ 5 s, every accepted run kept", busy.seconds <= 5 && busy.missing == 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +576,22 @@ int main(int argc, char** argv) {
   std::string replay;
   auto* submitCommand = app.add_subcommand("submit", "verified submissions a second");
   auto* readCommand = app.add_subcommand("read", "leaderboard page latency at a fixed rate");
+  auto* hostileCommand =
+      app.add_subcommand("hostile", "reads beside connections held as an attacker holds them");
+  auto* memoryCommand = app.add_subcommand("memory", "memory under hostile connections");
+  auto* sigtermCommand = app.add_subcommand("sigterm", "SIGTERM under load and hostile clients");
+  int connections = 10000;
+  std::string kind = "drip";
+  hostileCommand->add_option("--connections", connections, "hostile connections held");
+  hostileCommand->add_option("--kind", kind, "idle or drip")
+      ->check(CLI::IsMember({"idle", "drip"}));
+  hostileCommand->add_option("--rate", rate, "reads a second")->check(CLI::Range(1, 20000));
+  memoryCommand->add_option("--connections", connections, "hostile connections held");
+  sigtermCommand->add_option("--connections", connections, "hostile connections held");
+  sigtermCommand->add_option("--clients", clients, "clients submitting runs");
+  for (auto* command : {hostileCommand, memoryCommand}) {
+    command->add_option("--seconds", seconds, "how long the load lasts")->check(CLI::Range(1, 120));
+  }
   for (auto* command : {submitCommand, readCommand}) {
     command->add_option("--db", db, "sqlite or postgres")
         ->check(CLI::IsMember({"sqlite", "postgres"}));
@@ -359,8 +603,12 @@ int main(int argc, char** argv) {
   readCommand->add_option("--players", players, "players stored")->check(CLI::Range(1, 5000000));
   readCommand->add_option("--rate", rate, "reads a second")->check(CLI::Range(1, 20000));
   CLI11_PARSE(app, argc, argv);
+  server::raiseFileLimit();  // the hostile loads hold a file a connection
   try {
     if (*submitCommand) return submit(db, seconds, clients, workers, replay);
+    if (*hostileCommand) return hostile(connections, kind, rate, seconds);
+    if (*memoryCommand) return memory(connections, seconds);
+    if (*sigtermCommand) return sigterm(connections, clients);
     return read(db, players, rate, seconds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "server_bench: %s\n", e.what());

@@ -1,19 +1,25 @@
-// Any request in, through the whole API on a real (in-memory) board: no crash, and every
-// answer a 200 or a 4xx with a reason, never a 5xx but the verifier's own (the fake's
-// "unsupported" and "unavailable": 501 and 503). The first byte picks the route; the rest is the
-// body of POST /v1/runs, the query of GET /v1/leaderboards/{id}, or a player id.
+// Any bytes as what a client sends on one connection, read as the front reads it (Beast's
+// parser under the front's limits, then its own checks of the head) and answered through the
+// routes and the whole API on a real (in-memory) board: no crash, a refusal of the reader is
+// one of its statuses, and every answer a 2xx or a 4xx with JSON, never a 5xx but the
+// verifier's own. Up to four requests are read one after the other, as pipelined on one
+// connection.
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/error.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <map>
-#include <string>
 #include <string_view>
 
 #include "../fuzz_checks.h"
 #include "api/leaderboard_service.h"
 #include "fake_run.h"
+#include "http/api_routes.h"
+#include "http/client_address.h"
+#include "http/request_reader.h"
+#include "metrics/server_metrics.h"
 
 using fuzz::require;
+namespace http = boost::beast::http;
 
 namespace {
 
@@ -33,44 +39,87 @@ server::LeaderboardService& service() {
   return service;
 }
 
-// "a=1&b=2" as the HTTP library would hand it over.
-std::multimap<std::string, std::string> queryOf(std::string_view text) {
-  std::multimap<std::string, std::string> params;
-  while (!text.empty()) {
-    const auto amp = text.find('&');
-    const std::string_view pair = text.substr(0, amp);
-    const auto eq = pair.find('=');
-    params.emplace(std::string(pair.substr(0, eq)),
-                   eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1)));
-    if (amp == std::string_view::npos) break;
-    text.remove_prefix(amp + 1);
+const server::HttpLimits& limits() {
+  static const server::HttpLimits small{.maxBodyBytes = 64 * 1024, .maxHeadBytes = 4096};
+  return small;
+}
+
+const server::ApiRoutes& routes() {
+  static server::ServerMetrics metrics;
+  static const server::ApiRoutes routes(service(), {"https://web.example"}, &metrics);
+  return routes;
+}
+
+void requireRefusal(const server::ApiResponse& refusal) {
+  require(refusal.status == 400 || refusal.status == 413 || refusal.status == 431);
+  require(refusal.body["status"] == refusal.status && refusal.body["reason"].is_string());
+}
+
+// A 5xx only as the verifier's own answer (the fake's "unsupported" and "unavailable": 501 and
+// 503), never as the server's.
+void requireAnswer(const server::RoutedAnswer& answer) {
+  const int status = static_cast<int>(answer.response.result_int());
+  if (status == 204 || answer.route == "/metrics") {
+    require(status >= 200 && status < 300);
+    return;
   }
-  return params;
+  const auto body = nlohmann::json::parse(answer.response.body(), nullptr, false);
+  require(body.is_object() && body["status"] == status);
+  if (status != 200) require(body["reason"].is_string());
+  const std::string reason = status != 200 ? body["reason"].get<std::string>() : std::string();
+  const bool verifierSaid =
+      (status == 501 && body.value("result", "") == "unsupported") ||
+      (status == 503 && reason.starts_with("the run cannot be verified now: the fake"));
+  require((status >= 200 && status < 300) || (status >= 400 && status < 500) || verifierSaid);
+}
+
+// Reads one request off the front of `bytes`; false when the connection would close.
+bool oneRequest(std::string_view& bytes) {
+  server::RequestReader reader(limits());
+  auto& parser = reader.parser();
+  boost::beast::error_code error;
+  // As the front does: the head first, checked before any byte of the body is taken.
+  auto feed = [&](bool headOnly) {
+    while (!bytes.empty() && !parser.is_done()) {
+      const std::size_t used = parser.put(boost::asio::buffer(bytes.data(), bytes.size()), error);
+      bytes.remove_prefix(used);
+      if (error || used == 0 || (headOnly && parser.is_header_done())) break;
+    }
+    if (error == http::error::need_more) error = {};
+  };
+  feed(true);
+  if (!error && !parser.is_header_done() && bytes.empty()) parser.put_eof(error);
+  if (error) {
+    if (const auto refusal = server::RequestReader::refusalOf(error)) requireRefusal(*refusal);
+    return false;
+  }
+  if (const auto refusal = reader.headRefusal()) {
+    requireRefusal(*refusal);
+    return false;
+  }
+  parser.eager(true);
+  feed(false);
+  if (!error && !parser.is_done()) parser.put_eof(error);
+  if (error) {
+    if (const auto refusal = server::RequestReader::refusalOf(error)) requireRefusal(*refusal);
+    return false;
+  }
+  const server::HttpRequest request = parser.release();
+  static const server::ClientAddress proxied(true, {});
+  std::string_view forwarded;
+  const auto [first, end] = request.equal_range("X-Forwarded-For");
+  for (auto field = first; field != end; ++field) forwarded = field->value();
+  const std::string address = proxied.of(boost::asio::ip::make_address("127.0.0.1"), forwarded);
+  requireAnswer(routes().answer(request, address));
+  return request.keep_alive();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  server::ApiResponse answer;
-  switch (data[0] % 3) {
-    case 0:
-      answer = service().submitRun(rest, "127.0.0.1");
-      break;
-    case 1:
-      answer = service().readLeaderboard("orchard-total-score", queryOf(rest), "127.0.0.1");
-      break;
-    default:
-      answer = service().readPlayer(rest, "127.0.0.1");
-      break;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (int request = 0; request < 4 && !bytes.empty(); ++request) {
+    if (!oneRequest(bytes)) break;
   }
-  require(answer.body.is_object() && answer.body["status"] == answer.status);
-  const auto reason = answer.body.value("reason", std::string());
-  const bool verifierSaid =
-      (answer.status == 501 && answer.body.value("result", "") == "unsupported") ||
-      (answer.status == 503 && reason.starts_with("the run cannot be verified now: the fake"));
-  require(answer.status == 200 || (answer.status >= 400 && answer.status < 500) || verifierSaid);
-  if (answer.status != 200) require(answer.body["reason"].is_string());
   return 0;
 }

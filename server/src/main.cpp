@@ -1,4 +1,5 @@
 // robo-orchard-server [--db sqlite:FILE | --db postgresql://…] [--listen HOST:PORT] …
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +9,10 @@
 #include "api/leaderboard_service.h"
 #include "db/leaderboard_store.h"
 #include "http/http_front.h"
+#include "http/request_log.h"
+#include "limits/shared_rate_limits.h"
+#include "metrics/measured_verifier.h"
+#include "metrics/server_metrics.h"
 #include "ro/stderr_line.h"
 #include "server_options.h"
 #include "verify/game_run_verifier.h"
@@ -49,18 +54,45 @@ int serve(const server::ServerOptions& options) {
   const int workers = options.workers > 0
                           ? options.workers
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int logFd =
+      options.requestLog == "-"
+          ? STDERR_FILENO
+          : ::open(options.requestLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  if (logFd < 0) {
+    ro::writeStderrLine("cannot open the request log " + options.requestLog);
+    return 1;
+  }
   try {
-    server::WorkerPool verifier({.command = worker, .workers = workers});
-    server::LeaderboardStore store(options.database, {.connections = options.connections});
+    server::ServerMetrics metrics;
+    server::WorkerPool pool({.command = worker, .workers = workers});
+    server::MeasuredVerifier verifier(pool, metrics, workers);
+    server::LeaderboardStore store(
+        options.database, {.connections = options.connections, .timing = [&metrics](auto took) {
+                             metrics.databaseOperation("board", took);
+                           }});
+    // On PostgreSQL every server spends from the same rate limits; SQLite has one server.
+    std::unique_ptr<server::SharedRateLimits> sharedLimits;
+    if (options.database.dialect == server::Dialect::kPostgres) {
+      sharedLimits = std::make_unique<server::SharedRateLimits>(
+          options.database, options.connections,
+          [&metrics](auto took) { metrics.databaseOperation("limits", took); });
+    }
     server::LeaderboardService service(store, verifier,
                                        {.leaderboardId = options.leaderboardId,
                                         .runsPerAddress = options.runsPerAddress,
                                         .runsPerPlayer = options.runsPerPlayer,
                                         .readsPerAddress = options.readsPerAddress,
-                                        .nowMs = {}});
-    server::HttpFront front(service, {.threads = options.threads,
-                                      .corsOrigins = options.corsOrigins,
-                                      .trustProxy = options.trustProxy});
+                                        .nowMs = {},
+                                        .sharedLimits = sharedLimits.get()});
+    const server::RequestLog log(logFd);
+    server::HttpFront front(service,
+                            {.threads = options.threads,
+                             .corsOrigins = options.corsOrigins,
+                             .trustProxy = options.trustProxy,
+                             .proxies = options.proxies,
+                             .limits = {.connectionsPerAddress = options.connectionsPerAddress},
+                             .metrics = &metrics,
+                             .log = &log});
     if (!front.bind(options.host, options.port)) {
       ro::writeStderrLine("cannot listen on " + options.host + ":" + std::to_string(options.port));
       return 1;
@@ -73,9 +105,15 @@ int serve(const server::ServerOptions& options) {
       sigwait(&endings, &signal);
       front.stop();
     });
-    front.serve();
+    const bool drained = front.serve();
     pthread_kill(ender.native_handle(), SIGTERM);  // when serve() ended on its own
     ender.join();
+    if (!drained) {
+      // A request still waits on the database or a verifier: nothing it had not committed was
+      // accepted, and nothing else may be destroyed under it, so the process ends here.
+      ro::writeStderrLine("stopped with requests unfinished");
+      std::_Exit(0);
+    }
     return 0;
   } catch (const server::DatabaseError& error) {
     ro::writeStderrLine(std::string("database ") + options.database.shown() + ": " + error.what());

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "http/client_address.h"
 #include "ro/stderr_line.h"
 
 namespace server {
@@ -65,10 +66,21 @@ std::variant<ServerOptions, int> parseServerOptions(int argc, char** argv) {
                  "an origin whose pages may call the API (repeat for more; * for any)");
   app.add_flag("--trust-proxy", options.trustProxy,
                "take the client's address from X-Forwarded-For (only behind a reverse proxy)");
+  app.add_option("--proxy", options.proxies,
+                 "the proxy's address or network whose X-Forwarded-For is believed (repeat for "
+                 "more; default: this machine's loopback)");
   app.add_option("--workers", options.workers, "replay verification processes (0: one a core)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--threads", options.threads, "connections served at once")
+  app.add_option("--threads", options.threads,
+                 "requests worked on at once (any number of connections are served)")
       ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--connections-per-address", options.connectionsPerAddress,
+                 "connections one address may hold at once")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--request-log", options.requestLog,
+                 "a file to append one line per request to (-: stderr)")
       ->capture_default_str();
   app.add_option("--db-connections", options.connections, "database connections")
       ->check(CLI::PositiveNumber)
@@ -96,6 +108,9 @@ std::variant<ServerOptions, int> parseServerOptions(int argc, char** argv) {
   if (!url) return bad("--db", "expected sqlite:FILE or postgresql://…");
   options.database = *url;
   if (auto problem = readListen(listen, options); !problem.empty()) return bad("--listen", problem);
+  for (const std::string& proxy : options.proxies) {
+    if (!isAddressOrNetwork(proxy)) return bad("--proxy", "not an address or network: " + proxy);
+  }
   for (auto [text, limit, name] :
        {std::tuple{runsPerAddress, &options.runsPerAddress, "--runs-per-address"},
         std::tuple{runsPerPlayer, &options.runsPerPlayer, "--runs-per-player"},

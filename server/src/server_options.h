@@ -18,8 +18,11 @@ struct ServerOptions {
   std::string leaderboardId = "orchard-total-score";
   std::vector<std::string> corsOrigins;
   bool trustProxy = false;
-  int workers = 0;  // verification processes; 0: one per processor
+  std::vector<std::string> proxies;  // whose X-Forwarded-For is believed; none: loopback
+  int workers = 0;                   // verification processes; 0: one per processor
   int threads = 32;
+  int connectionsPerAddress = 64;
+  std::string requestLog = "-";  // a file the request lines are appended to; "-": stderr
   int connections = 8;
   RateLimit runsPerAddress{5, 30};
   RateLimit runsPerPlayer{2, 20};

@@ -156,6 +156,7 @@ TEST_P(LeaderboardStoreTest, RunsRecordedBeforePlayIdentitiesKeepTheirReplaysHas
     session->execute("DROP TABLE IF EXISTS bests");
     session->execute("DROP TABLE IF EXISTS runs");
     session->execute("DROP TABLE IF EXISTS players");
+    session->execute("DROP TABLE IF EXISTS rate_limits");
     session->execute("DROP TABLE IF EXISTS schema_migrations");
     session->execute(
         "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, description TEXT NOT "

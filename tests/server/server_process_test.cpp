@@ -136,28 +136,61 @@ TEST(ServerProcess, StartsWithOneCommandOnAnSqliteFile) {
   EXPECT_TRUE(std::filesystem::exists(dir / "board.db"));
 }
 
-// A client that keeps its connection open between requests (curl, a proxy's pool) used to hold
-// SIGTERM back for the whole keep-alive time, 30 s: a restart of the service waited that long.
-TEST(ServerProcess, SigtermEndsItSoonWhileAClientKeepsAnIdleConnection) {
+// SIGTERM under load, with clients that used to hold it back for good (a head dripped a byte
+// at a time, a body that never ends) or for the whole keep-alive time (an idle kept connection,
+// a proxy's pool), and a replay that hangs its verifier: the server ends within 5 s, and every
+// run it answered "accepted" is kept.
+TEST(ServerProcess, SigtermEndsItWithin5sWhateverClientsDoAndKeepsEveryAcceptedRun) {
   ro::test::TempDir dir;
-  ServerProcess server("sqlite:" + (dir / "board.db").string());
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-  const std::string request = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ASSERT_EQ(::send(sock, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
-  char answer[64] = {};
-  ASSERT_GT(::recv(sock, answer, sizeof answer - 1, 0), 0);
-  EXPECT_EQ(std::string_view(answer).substr(0, 15), "HTTP/1.1 200 OK");
+  const std::string db = "sqlite:" + (dir / "board.db").string();
+  std::vector<std::string> args = kNoLimits;
+  args.insert(args.end(), {"--listen", "127.0.0.1:" + std::to_string(freePort())});
+  auto server = std::make_unique<ServerProcess>(db, args);
+  std::vector<RawConnection> hostile;
+  for (int i = 0; i < 20; ++i) {
+    hostile.emplace_back(server->port(), "127.0.6." + std::to_string(1 + i));
+    hostile.back().send("GET /v1/health HTTP/1.1\r\nX-Slow: a");
+  }
+  hostile.emplace_back(server->port(), "127.0.7.1");
+  hostile.back().send("POST /v1/runs HTTP/1.1\r\nContent-Length: 100000\r\n\r\n{");
+  HttpClient kept(server->port());
+  EXPECT_EQ(kept.get("/v1/health").status, 200);
 
+  std::atomic<bool> stop = false;
+  auto list = submitters(4, {server->port()}, stop);
+  std::vector<std::thread> threads;
+  for (Submitter& s : list) threads.emplace_back(std::ref(s));
+  // A replay that hangs its verifier holds a request thread past any drain.
+  std::thread hanging([&] {
+    const std::string run = nlohmann::json{
+        {"player", playerId(99)},
+        {"secret", std::string(64, 'a')},
+        {"name", "Hang"},
+        {"replay", "fake hang"}}.dump();
+    httpPost(server->port(), "/v1/runs", run);
+  });
+  std::this_thread::sleep_for(500ms);
+  std::atomic<bool> dripping = true;
+  std::thread drip([&] {
+    while (dripping) {
+      for (auto& connection : hostile) connection.send("a");
+      std::this_thread::sleep_for(200ms);
+    }
+  });
   const auto asked = std::chrono::steady_clock::now();
-  EXPECT_EQ(server.terminate(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s) << "the idle connection held it";
-  ::close(sock);
+  EXPECT_EQ(server->terminate(), 0);
+  EXPECT_LE(std::chrono::steady_clock::now() - asked, 5s);
+  dripping = false;
+  drip.join();
+  hanging.join();
+  // Started again, as a service restart does: the clients' retries get the rest in.
+  server = std::make_unique<ServerProcess>(db, args);
+  std::this_thread::sleep_for(300ms);
+  stop = true;
+  for (auto& t : threads) t.join();
+  server.reset();
+  EXPECT_GT(acceptedCount(list), 20u);
+  expectEveryAcceptedRunOnce(*parseDatabaseUrl(db), list);
 }
 
 TEST(ServerProcess, KilledUnderLoadItLosesNoAcceptedRunAndCountsNoneTwice) {

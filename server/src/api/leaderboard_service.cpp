@@ -96,9 +96,9 @@ LeaderboardService::LeaderboardService(LeaderboardStore& store, RunVerifier& ver
     : store_(store),
       verifier_(verifier),
       options_(std::move(options)),
-      runsByAddress_(options_.runsPerAddress),
-      runsByPlayer_(options_.runsPerPlayer),
-      readsByAddress_(options_.readsPerAddress) {
+      runsByAddress_(options_.runsPerAddress, options_.sharedLimits, "runs-by-address"),
+      runsByPlayer_(options_.runsPerPlayer, options_.sharedLimits, "runs-by-player"),
+      readsByAddress_(options_.readsPerAddress, options_.sharedLimits, "reads-by-address") {
   if (!options_.nowMs) options_.nowMs = systemMs;
 }
 

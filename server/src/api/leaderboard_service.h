@@ -12,6 +12,7 @@
 
 #include "db/leaderboard_store.h"
 #include "limits/rate_limiter.h"
+#include "limits/shared_rate_limits.h"
 #include "verify/run_verifier.h"
 
 namespace server {
@@ -30,6 +31,8 @@ struct ServiceOptions {
   RateLimit readsPerAddress{20, 60};
   // Milliseconds since 1970; the board ranks equal totals by when they were reached.
   std::function<std::int64_t()> nowMs;
+  // Where the limits count, shared by every server on the database; null: in this process.
+  SharedRateLimits* sharedLimits = nullptr;
 };
 
 class LeaderboardService {

@@ -2,8 +2,10 @@
 
 namespace server {
 
-ConnectionPool::ConnectionPool(Factory open, int maxConnections)
-    : open_(std::move(open)), max_(maxConnections < 1 ? 1 : maxConnections) {}
+ConnectionPool::ConnectionPool(Factory open, int maxConnections, Timing timing)
+    : open_(std::move(open)),
+      max_(maxConnections < 1 ? 1 : maxConnections),
+      timing_(std::move(timing)) {}
 
 ConnectionPool::Lease ConnectionPool::borrow() {
   std::unique_lock lock(mutex_);

@@ -145,7 +145,7 @@ std::int64_t rankOf(SqlSession& session, std::string_view playerId, std::int64_t
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(const DatabaseUrl& url, StoreOptions options)
-    : pool_([url] { return openSession(url); }, options.connections),
+    : pool_([url] { return openSession(url); }, options.connections, options.timing),
       options_(options),
       sqliteWriter_(url.dialect == Dialect::kSqlite ? std::make_unique<std::mutex>() : nullptr) {
   migrate(*pool_.borrow());

@@ -62,6 +62,7 @@ struct StoreOptions {
   int connections = 8;
   // Attempts of one operation when the database went away under it, with a growing pause.
   int attempts = 3;
+  ConnectionPool::Timing timing;  // for the metrics; nothing when not given
 };
 
 class LeaderboardStore {

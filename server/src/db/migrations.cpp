@@ -54,9 +54,30 @@ UPDATE runs SET play = hash;
 CREATE UNIQUE INDEX runs_play ON runs (play)
 )";
 
+// Rate-limit buckets that every server on one database spends from (limits/shared_rate_limits.h).
+// Unlogged on PostgreSQL: a crash may lose counters, which is harmless, and no take waits for
+// the write-ahead log. No index but the key, so that a take's update stays in its page.
+constexpr std::string_view kRateLimits = R"(
+CREATE TABLE rate_limits (
+  bucket TEXT PRIMARY KEY,
+  tokens DOUBLE PRECISION NOT NULL,
+  updated_ms DOUBLE PRECISION NOT NULL,
+  full_ms DOUBLE PRECISION NOT NULL
+)
+)";
+constexpr std::string_view kRateLimitsPostgres = R"(
+CREATE UNLOGGED TABLE rate_limits (
+  bucket TEXT PRIMARY KEY,
+  tokens DOUBLE PRECISION NOT NULL,
+  updated_ms DOUBLE PRECISION NOT NULL,
+  full_ms DOUBLE PRECISION NOT NULL
+)
+)";
+
 constexpr Migration kMigrations[] = {
     {1, "players, runs, bests and the board's counts", kSchema1, {}},
     {2, "each run's play identity, one run per play", kPlayIdentity, {}},
+    {3, "rate-limit buckets shared by the servers", kRateLimits, kRateLimitsPostgres},
 };
 
 // Every step's statements one by one: PQexec would take them together, SQLite's exec too, but

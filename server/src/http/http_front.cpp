@@ -1,155 +1,181 @@
 #include "http/http_front.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 
-#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <thread>
+
+#include "http/connection.h"
+#include "http/front_state.h"
+#include "metrics/server_metrics.h"
+#include "ro/stderr_line.h"
 
 namespace server {
 
-namespace {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
 
-void send(httplib::Response& res, const ApiResponse& answer) {
-  res.status = answer.status;
-  if (answer.retryAfterSeconds > 0) {
-    res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
-  }
-  res.set_content(answer.body.dump(), "application/json");
-}
-
-std::string libraryRefusal(int status) {
-  switch (status) {
-    case 404:
-      return "no such resource";
-    case 405:
-      return "that method is not served here";
-    case 413:
-      return "the request is too large";
-    case 414:
-      return "the address is too long";
-    default:
-      return status >= 500 ? "the server could not do it" : "the request is malformed";
+void raiseFileLimit() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
   }
 }
 
-std::multimap<std::string, std::string> queryOf(const httplib::Request& req) {
-  return {req.params.begin(), req.params.end()};
+void FrontState::add(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(mutex_);
+  open_.emplace(connection.get(), connection);
 }
 
-}  // namespace
+void FrontState::remove(Connection* connection) {
+  std::lock_guard lock(mutex_);
+  open_.erase(connection);
+}
+
+std::size_t FrontState::open() const {
+  std::lock_guard lock(mutex_);
+  return open_.size();
+}
+
+struct HttpFront::Io {
+  explicit Io(FrontState& state) : state(state), acceptor(context), retry(context) {}
+
+  void accept() {
+    acceptor.async_accept(
+        asio::make_strand(context), [this](boost::system::error_code error, tcp::socket socket) {
+          if (!acceptor.is_open()) return;
+          if (error) {
+            // Out of files (or another passing failure): the connection waits in the backlog; try
+            // again in a moment rather than spin on the same error.
+            if (state.metrics && (error == asio::error::no_descriptors ||
+                                  error == boost::system::errc::too_many_files_open_in_system)) {
+              state.metrics->connectionRefused("files");
+            }
+            retry.expires_after(50ms);
+            retry.async_wait([this](boost::system::error_code) {
+              if (acceptor.is_open()) accept();
+            });
+            return;
+          }
+          admit(std::move(socket));
+          accept();
+        });
+  }
+
+  void admit(tcp::socket socket) {
+    boost::system::error_code error;
+    const auto peer = socket.remote_endpoint(error).address();
+    if (error || state.stopping) return;
+    // An answer is one small write after the request: without this, Nagle's algorithm holds
+    // it for the client's delayed acknowledgement, 40 ms a request.
+    socket.set_option(tcp::no_delay(true), error);
+    const bool proxy = state.clientAddress.isProxy(peer);
+    std::optional<ConnectionCounter::Ticket> ticket =
+        proxy ? std::nullopt : state.perAddress.admit(addressText(peer));
+    if (!proxy && !ticket) {
+      if (state.metrics) state.metrics->connectionRefused("address");
+      return;  // the socket closes as it goes
+    }
+    std::make_shared<Connection>(std::move(socket), peer, state, std::move(ticket))->start();
+  }
+
+  FrontState& state;
+  asio::io_context context;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::vector<std::thread> threads;
+};
 
 HttpFront::HttpFront(LeaderboardService& service, HttpOptions options)
-    : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
-  const int threads = std::max(1, options_.threads);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http_->set_payload_max_length(options_.maxBodyBytes);
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
-  // An idle connection kept for the client's next request holds a worker, and holds stop() back
-  // until it times out (the library only looks at its stop between requests): 5 s, as most
-  // HTTP servers keep them, so SIGTERM ends the server within that. A proxy's pool should
-  // close its idle connections sooner (see the README's nginx set-up).
-  http_->set_keep_alive_timeout(5);
-  http_->set_keep_alive_max_count(1000);
-  // An answer is one small write after the request: without this, Nagle's algorithm holds it
-  // for the client's delayed acknowledgement, 40 ms a request.
-  http_->set_tcp_nodelay(true);
-  addRoutes();
-}
+    : options_(std::move(options)),
+      state_(std::make_unique<FrontState>(
+          options_.limits, ApiRoutes(service, options_.corsOrigins, options_.metrics),
+          ClientAddress(options_.trustProxy, options_.proxies), std::max(1, options_.threads),
+          options_.metrics, options_.log)),
+      io_(std::make_unique<Io>(*state_)) {}
 
-HttpFront::~HttpFront() = default;
-
-void HttpFront::addRoutes() {
-  // Every answer says which origin may read it; a preflight is answered before routing.
-  const bool any = std::ranges::find(options_.corsOrigins, "*") != options_.corsOrigins.end();
-  http_->set_pre_routing_handler([this, any](const httplib::Request& req, httplib::Response& res) {
-    const std::string origin = req.get_header_value("Origin");
-    const auto& allowed = options_.corsOrigins;
-    if (!origin.empty() &&
-        (any || std::find(allowed.begin(), allowed.end(), origin) != allowed.end())) {
-      res.set_header("Access-Control-Allow-Origin", any ? "*" : origin);
-      res.set_header("Vary", "Origin");
-    }
-    if (req.method == "OPTIONS") {
-      res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-      res.set_header("Access-Control-Allow-Headers", "Content-Type");
-      res.set_header("Access-Control-Max-Age", "600");
-      res.status = 204;
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  auto address = [this](const httplib::Request& req) {
-    if (options_.trustProxy) {
-      const std::string forwarded = req.get_header_value("X-Forwarded-For");
-      if (!forwarded.empty()) {
-        const auto comma = forwarded.rfind(',');
-        std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
-        last.erase(0, last.find_first_not_of(' '));
-        if (!last.empty()) return last;
-      }
-    }
-    return req.remote_addr;
-  };
-
-  http_->Post("/v1/runs", [this, address](const httplib::Request& req, httplib::Response& res) {
-    send(res, service_.submitRun(req.body, address(req)));
-  });
-  http_->Get(R"(/v1/leaderboards/([^/]+))", [this, address](const httplib::Request& req,
-                                                            httplib::Response& res) {
-    send(res, service_.readLeaderboard(req.matches[1].str(), queryOf(req), address(req)));
-  });
-  http_->Get(R"(/v1/players/([^/]+))",
-             [this, address](const httplib::Request& req, httplib::Response& res) {
-               send(res, service_.readPlayer(req.matches[1].str(), address(req)));
-             });
-  http_->Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
-    send(res, service_.health());
-  });
-
-  // The library's own refusals (no route 404, too large 413, bad request 400) get JSON too.
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    send(res, errorResponse(res.status, libraryRefusal(res.status)));
-  });
-  http_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        send(res, errorResponse(500, "the server could not do it"));
-      });
+HttpFront::~HttpFront() {
+  // Whatever serve() left: connections close as their handlers are destroyed with the context.
+  io_.reset();
+  state_->requestThreads.join();
 }
 
 bool HttpFront::bind(const std::string& host, int port) {
-  // The library listens with a backlog of 5: a burst of new connections overflows it, and the
-  // kernel drops the handshakes past it, which clients see as a connection reset a second
-  // later. Listening again on the same socket raises the backlog to the system's limit.
-  int listening = -1;
-  http_->set_socket_options([&listening](int fd) {
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    listening = fd;
-  });
-  if (port == 0) {
-    port_ = http_->bind_to_any_port(host);
-  } else {
-    port_ = http_->bind_to_port(host, port) ? port : 0;
+  raiseFileLimit();
+  boost::system::error_code error;
+  const auto address = asio::ip::make_address(host, error);
+  if (error) return false;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  auto& acceptor = io_->acceptor;
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  // The system's longest backlog: a burst of new connections waits there instead of having
+  // its handshakes dropped, which clients see as a reset a second later.
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) {
+    acceptor.close(error);
+    return false;
   }
-  if (port_ <= 0) return false;
-  if (listening >= 0) ::listen(listening, SOMAXCONN);
+  port_ = acceptor.local_endpoint().port();
   return true;
 }
 
-void HttpFront::serve() {
-  serving_ = true;
-  if (!stopped_) http_->listen_after_bind();
-  serving_ = false;
+bool HttpFront::waitUntilQuiet(std::chrono::steady_clock::time_point deadline) const {
+  while (state_->open() > 0 || state_->working > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+bool HttpFront::serve() {
+  auto work = asio::make_work_guard(io_->context);
+  asio::post(io_->context, [this] { io_->accept(); });
+  for (int i = 0; i < std::max(1, options_.ioThreads); ++i) {
+    io_->threads.emplace_back([this] { io_->context.run(); });
+  }
+  {
+    std::unique_lock lock(mutex_);
+    stopRequested_.wait(lock, [this] { return stopped_; });
+  }
+  // No new connection; those waiting for a request close now, those with one under way
+  // finish it (their answer says "Connection: close").
+  const auto drainEnd = std::chrono::steady_clock::now() + options_.limits.drainTimeout;
+  state_->stopping = true;
+  asio::post(io_->context, [this] {
+    boost::system::error_code ignored;
+    io_->acceptor.close(ignored);
+    io_->retry.cancel();
+    state_->forEach([](const std::shared_ptr<Connection>& connection) {
+      asio::post(connection->executor(), [connection] { connection->stop(); });
+    });
+  });
+  if (!waitUntilQuiet(drainEnd)) {
+    state_->forEach([](const std::shared_ptr<Connection>& connection) {
+      asio::post(connection->executor(), [connection] { connection->close(); });
+    });
+  }
+  // A request thread still waiting on the database or a verifier gets a moment more; its
+  // client has been cut off, and what it had not committed was never accepted.
+  const bool quiet = waitUntilQuiet(drainEnd + 1s);
+  work.reset();
+  if (!quiet) io_->context.stop();
+  for (auto& thread : io_->threads) thread.join();
+  io_->threads.clear();
+  return quiet || state_->working == 0;
 }
 
 void HttpFront::stop() {
+  std::lock_guard lock(mutex_);
   stopped_ = true;
-  while (serving_ && !http_->is_running()) std::this_thread::yield();
-  http_->stop();
+  stopRequested_.notify_all();
 }
 
 }  // namespace server

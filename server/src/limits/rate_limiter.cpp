@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "limits/shared_rate_limits.h"
+
 namespace server {
 
 RateLimiter::RateLimiter(RateLimit limit, std::size_t maxKeys) : limit_(limit), maxKeys_(maxKeys) {}
+
+RateLimiter::RateLimiter(RateLimit limit, SharedRateLimits* shared, std::string scope)
+    : limit_(limit), shared_(shared), scope_(std::move(scope)) {}
 
 RateLimiter::Bucket& RateLimiter::refill(std::string_view key, Clock::time_point now) {
   auto it = buckets_.find(std::string(key));
@@ -30,6 +35,9 @@ void RateLimiter::forgetFullBuckets(Clock::time_point now) {
 }
 
 bool RateLimiter::allow(std::string_view key, Clock::time_point now) {
+  if (shared_) {
+    if (const auto taken = shared_->take(scope_ + " " + std::string(key), limit_)) return *taken;
+  }
   std::lock_guard lock(mutex_);
   Bucket& bucket = refill(key, now);
   if (bucket.tokens < 1) return false;
@@ -43,6 +51,11 @@ std::size_t RateLimiter::keys() const {
 }
 
 int RateLimiter::retryAfterSeconds(std::string_view key, Clock::time_point now) {
+  if (shared_) {
+    if (const auto wait = shared_->retryAfterSeconds(scope_ + " " + std::string(key), limit_)) {
+      return *wait;
+    }
+  }
   std::lock_guard lock(mutex_);
   const Bucket& bucket = refill(key, now);
   const double wait = limit_.perSecond > 0 ? (1 - bucket.tokens) / limit_.perSecond : 60;

@@ -1,6 +1,6 @@
 // Token buckets by key (an address, a player): each key may make `burst` requests at once and
-// `perSecond` a second after that. The buckets live in the process: behind a balancer each
-// server process counts its own share, which is what a soft limit against floods needs.
+// `perSecond` a second after that. The buckets live in the process, or, given SharedRateLimits,
+// in the database every server shares; while that cannot be reached, in the process again.
 #pragma once
 
 #include <chrono>
@@ -9,12 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "limits/rate_limit.h"
+
 namespace server {
 
-struct RateLimit {
-  double perSecond = 10;
-  double burst = 20;
-};
+class SharedRateLimits;
 
 class RateLimiter {
  public:
@@ -22,6 +21,9 @@ class RateLimiter {
   // Past this many keys the full buckets (keys quiet long enough to have refilled) are
   // forgotten, so a flood of addresses cannot grow the table without end.
   explicit RateLimiter(RateLimit limit, std::size_t maxKeys = 100000);
+  // Buckets in `shared` (when not null), named `scope` and the key, so that limits of several
+  // kinds keep apart there.
+  RateLimiter(RateLimit limit, SharedRateLimits* shared, std::string scope);
 
   // True when the request may go ahead (and is counted).
   bool allow(std::string_view key, Clock::time_point now = Clock::now());
@@ -38,7 +40,9 @@ class RateLimiter {
   void forgetFullBuckets(Clock::time_point now);
 
   RateLimit limit_;
-  std::size_t maxKeys_;
+  std::size_t maxKeys_ = 100000;
+  SharedRateLimits* shared_ = nullptr;
+  std::string scope_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Bucket> buckets_;
 };

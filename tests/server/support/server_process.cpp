@@ -1,6 +1,5 @@
 #include "server_process.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +23,9 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
   }
   if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) {
     args.insert(args.end(), {"--listen", "127.0.0.1:0"});
+  }
+  if (std::find(extra.begin(), extra.end(), "--request-log") == extra.end()) {
+    args.insert(args.end(), {"--request-log", requestLog().string()});
   }
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
@@ -72,26 +74,6 @@ int ServerProcess::terminate() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-namespace {
-HttpAnswer answerOf(const httplib::Result& result) {
-  if (!result) return {};
-  return {result->status, result->body};
-}
-
-httplib::Client client(int port) {
-  httplib::Client c("127.0.0.1", port);
-  c.set_connection_timeout(5);
-  c.set_read_timeout(20);
-  return c;
-}
-}  // namespace
-
-HttpAnswer httpGet(int port, const std::string& path) { return answerOf(client(port).Get(path)); }
-
-HttpAnswer httpPost(int port, const std::string& path, const std::string& body) {
-  return answerOf(client(port).Post(path, body, "application/json"));
 }
 
 }  // namespace server::test

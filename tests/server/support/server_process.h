@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "http_client.h"
+#include "temp_files.h"
+
 namespace server::test {
 
 class ServerProcess {
@@ -23,23 +26,18 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // The file its request log goes to (unless the extra arguments gave --request-log).
+  std::filesystem::path requestLog() const { return dir_ / "requests.log"; }
   // kill -9, and nothing after it: what the server had not committed is lost.
   void kill();
   // SIGTERM and wait; the exit status.
   int terminate();
 
  private:
+  ro::test::TempDir dir_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
-
-// Every request and answer of the tests goes through this: one HTTP call on 127.0.0.1 with a
-// short timeout. `status` 0 means no answer came (refused or broken connection).
-struct HttpAnswer {
-  int status = 0;
-  std::string body;
-};
-HttpAnswer httpGet(int port, const std::string& path);
-HttpAnswer httpPost(int port, const std::string& path, const std::string& body);
 
 }  // namespace server::test
