@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "db/postgres_session.h"
+
 namespace server::test {
 
 namespace {
@@ -88,6 +90,13 @@ void ScratchPostgres::restart() { ctl("start -w"); }
 
 std::string ScratchPostgres::url() const {
   return "postgresql://leaderboard@127.0.0.1:" + std::to_string(port_) + "/postgres";
+}
+
+std::string ScratchPostgres::createDatabase(const std::string& name) const {
+  PostgresSession(url()).execute("CREATE DATABASE " + name);
+  std::string other = url();
+  other.replace(other.rfind('/') + 1, std::string::npos, name);
+  return other;
 }
 
 }  // namespace server::test

@@ -20,6 +20,8 @@ class ScratchPostgres {
   int port() const { return port_; }
   // postgresql://USER@127.0.0.1:PORT/postgres
   std::string url() const;
+  // A new, empty database of the cluster, made by its superuser; its URL.
+  std::string createDatabase(const std::string& name) const;
 
   // The database going away under the servers and coming back on the same port.
   void stop();
