@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db/leaderboard_store.h"
+#include "fake_run.h"
 #include "scratch_postgres.h"
 #include "temp_files.h"
 
@@ -44,13 +45,6 @@ class StoreTest : public ::testing::TestWithParam<Dialect> {
 
 inline std::string dialectName(const ::testing::TestParamInfo<Dialect>& info) {
   return info.param == Dialect::kSqlite ? "Sqlite" : "Postgres";
-}
-
-// Player ids are 32 hex digits; the first picks the count shard, so tests vary it.
-inline std::string playerId(int n) {
-  char id[33];
-  std::snprintf(id, sizeof id, "%x%031x", n % 16, n);
-  return id;
 }
 
 }  // namespace server::test

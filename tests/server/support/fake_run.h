@@ -4,6 +4,7 @@
 // "fake refuse", "fake crash", "fake hang". Anything else is refused as unreadable.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "verify/run_verifier.h"
@@ -19,6 +20,13 @@ struct FakeRun {
 };
 
 std::string fakeReplay(const FakeRun& run);
+
+// Player ids are 32 hex digits; the first picks the count shard, so tests vary it.
+inline std::string playerId(int n) {
+  char id[33];
+  std::snprintf(id, sizeof id, "%x%031x", n % 16, n);
+  return id;
+}
 
 class FakeVerifier final : public RunVerifier {
  public:

@@ -23,6 +23,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // kill -9, and nothing after it: what the server had not committed is lost.
   void kill();
   // SIGTERM and wait; the exit status.
