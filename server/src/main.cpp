@@ -1,4 +1,5 @@
 // robo-orchard-server [--db sqlite:FILE | --db postgresql://…] [--listen HOST:PORT] …
+// robo-orchard-server --db sqlite:FILE backup COPY
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "api/leaderboard_service.h"
 #include "db/leaderboard_store.h"
+#include "db/sqlite_backup.h"
 #include "http/http_front.h"
 #include "ro/stderr_line.h"
 #include "server_options.h"
@@ -79,6 +81,25 @@ int serve(const server::ServerOptions& options) {
   }
 }
 
+// `backup FILE`: SQLite's online backup of the live file; PostgreSQL has its own tools.
+int backup(const server::ServerOptions& options) {
+  if (options.database.dialect != server::Dialect::kSqlite) {
+    ro::writeStderrLine("backup copies a SQLite database; back up PostgreSQL with pg_dump");
+    return 2;
+  }
+  try {
+    const auto pages = server::backupSqlite(options.database.target, *options.backupTo);
+    std::cout << "backed up " << options.database.shown() << " to " << options.backupTo->string()
+              << " (" << pages << " pages)" << std::endl;
+    return 0;
+  } catch (const server::DatabaseError& error) {
+    ro::writeStderrLine(std::string("backup: ") + error.what());
+  } catch (const std::filesystem::filesystem_error& error) {
+    ro::writeStderrLine(std::string("backup: ") + error.what());
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,5 +111,6 @@ int main(int argc, char** argv) {
     const auto verifier = server::makeGameRunVerifier(assetsOr(options.assets));
     return server::runVerifyWorker(*verifier, STDIN_FILENO, STDOUT_FILENO);
   }
+  if (options.backupTo) return backup(options);
   return serve(options);
 }
