@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -42,7 +43,7 @@ int freePort() {
   return ntohs(address.sin_port);
 }
 
-std::unique_ptr<ScratchPostgres> ScratchPostgres::start() {
+std::unique_ptr<ScratchPostgres> ScratchPostgres::start(ScratchOptions options) {
   const auto bin = postgresBin();
   if (!bin) return nullptr;
   std::unique_ptr<ScratchPostgres> owned(new ScratchPostgres);
@@ -63,6 +64,13 @@ std::unique_ptr<ScratchPostgres> ScratchPostgres::start() {
   const std::string user = pg.user_.empty() ? "" : "runuser -u " + pg.user_ + " -- ";
   shell(user + (pg.bin_ / "initdb").string() + " -A trust -U leaderboard -D " +
         (pg.root_ / "data").string() + " >" + (pg.root_ / "initdb.log").string() + " 2>&1");
+  if (options.passwords) {
+    // Rewritten in place, so it stays the cluster owner's.
+    std::ofstream(pg.root_ / "data" / "pg_hba.conf", std::ios::trunc)
+        << "local all all trust\n"
+           "host all leaderboard 127.0.0.1/32 trust\n"
+           "host all all 127.0.0.1/32 scram-sha-256\n";
+  }
   pg.ctl("start -w");
   return owned;
 }
