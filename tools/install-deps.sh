@@ -17,18 +17,22 @@ play_packages=(
   zlib1g-dev
 )
 # Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb, and the leaderboard
-# server (its HTTP library, SQLite, libpq, OpenSSL, and PostgreSQL for its tests).
+# server (its libraries below, and PostgreSQL for its tests).
 test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  postgresql
 )
-# Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
-# `file` for which files are programs) and checking it (lintian, the desktop entry and AppStream
-# validators). Not needed to play, so test-only; `make package` installs the first line alone.
+# The leaderboard server's HTTP library, SQLite, libpq and OpenSSL: tests and packages build it.
+server_packages=(libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev)
+# Building the Debian packages (`make package`: CPack asks dpkg-shlibdeps for the dependencies
+# and `file` for which files are programs) and checking them (lintian, the desktop entry and
+# AppStream validators; curl, ip and systemd-analyze for the server's). Not needed to play, so
+# test-only; `make package` installs the first line and the server's libraries alone.
 package_build_packages=(dpkg-dev file)
-package_check_packages=(lintian desktop-file-utils appstream)
-test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
+package_check_packages=(lintian desktop-file-utils appstream curl iproute2 systemd)
+test_only_packages+=("${server_packages[@]}" "${package_build_packages[@]}"
+  "${package_check_packages[@]}")
 # The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
 # test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip,
 # stb's rectangle packer for the renderer's atlas. Testing installs them too.
@@ -45,7 +49,7 @@ usage() {
 select_list() {
   case "$1" in
     play) packages=("${play_packages[@]}") ;;
-    package) packages=("${play_packages[@]}" "${package_build_packages[@]}") ;;
+    package) packages=("${play_packages[@]}" "${package_build_packages[@]}" "${server_packages[@]}") ;;
     test-only) packages=("${test_only_packages[@]}") ;;
     web) packages=("${play_packages[@]}" "${web_packages[@]}") ;;
     test) packages=("${play_packages[@]}" "${test_only_packages[@]}" "${web_packages[@]}") ;;

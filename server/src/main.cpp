@@ -18,12 +18,13 @@
 
 namespace {
 
-// As the game finds its files: ../share/robo-orchard beside the binary (installed, or the
-// build folder's link to assets/), unless --assets says otherwise.
+// As the game finds its files, under the server's own name so that the server installs without
+// the game: ../share/robo-orchard-server beside the binary (installed, or the build folder's
+// link to assets/), unless --assets says otherwise.
 std::filesystem::path assetsOr(const std::filesystem::path& given) {
   if (!given.empty()) return given;
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return self.parent_path().parent_path() / "share" / "robo-orchard";
+  return self.parent_path().parent_path() / "share" / "robo-orchard-server";
 }
 
 int serve(const server::ServerOptions& options) {

@@ -79,7 +79,8 @@ std::variant<ServerOptions, int> parseServerOptions(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--reads-per-address", readsPerAddress, "reads a second per address, /BURST")
       ->capture_default_str();
-  app.add_option("--assets", options.assets, "the game's assets folder");
+  app.add_option("--assets", options.assets,
+                 "the game's files (default: ../share/robo-orchard-server beside the binary)");
   app.add_option("--verifier", options.verifier, "a worker program other than this one");
   app.add_flag("--verify-worker", options.verifyWorker, "run as a verification worker")
       ->group("");  // started by the server itself
