@@ -6,9 +6,13 @@
 --
 -- (\password asks for the password twice and sends only its hash: it stays out of the shell's
 -- history and the process list.) The servers then connect as that role, apply their migrations
--- and own the tables they create; no other role may connect to the database.
+-- and own the tables they create; no other role may connect to the database. Run again with
+-- another database (to restore a dump into, say), it keeps the role as it is.
 \set ON_ERROR_STOP on
+SELECT NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'role') AS new_role \gset
+\if :new_role
 CREATE ROLE :"role" LOGIN;
+\endif
 CREATE DATABASE :"database";
 REVOKE ALL ON DATABASE :"database" FROM PUBLIC;
 GRANT CONNECT, TEMPORARY ON DATABASE :"database" TO :"role";

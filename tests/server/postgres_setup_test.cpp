@@ -89,6 +89,10 @@ TEST(PostgresSetUp, TheDocumentedRoleAndDatabaseServeAndTheSchemaGrantIsWhatMake
                   {"-c", "ALTER ROLE robo_orchard PASSWORD 'correct horse battery'", "-c",
                    "CREATE ROLE stranger LOGIN PASSWORD 'stranger'"},
                   dir.path()));
+  // Run again for another database, it keeps the role and its password.
+  expectDone(psql(
+      *postgres, {"-v", "role=robo_orchard", "-v", "database=second", "-f", RO_TEST_POSTGRES_SETUP},
+      dir.path()));
   // A database made as before PostgreSQL 15: the right to connect, nothing on its schema.
   expectDone(
       psql(*postgres,
@@ -116,10 +120,10 @@ TEST(PostgresSetUp, TheDocumentedRoleAndDatabaseServeAndTheSchemaGrantIsWhatMake
   EXPECT_NE(noPassword.err.find("no password supplied"), std::string::npos) << noPassword.err;
 
   ::setenv("PGPASSFILE", pgpass.c_str(), 1);
-  {
-    ServerProcess server(url + "orchard");
-    EXPECT_EQ(httpGet(server.port(), "/v1/health").status, 200);
-    EXPECT_EQ(httpPost(server.port(), "/v1/runs", runBody(1, 0)).status, 200);
+  for (const char* database : {"orchard", "second"}) {
+    ServerProcess server(url + database);
+    EXPECT_EQ(httpGet(server.port(), "/v1/health").status, 200) << database;
+    EXPECT_EQ(httpPost(server.port(), "/v1/runs", runBody(1, 0)).status, 200) << database;
   }
   ::unsetenv("PGPASSFILE");
   // Another role of the cluster may not even connect to the leaderboard's database.
