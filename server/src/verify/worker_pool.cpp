@@ -111,6 +111,7 @@ int WorkerPool::running() {
     return true;
   });
   startMissing();
+  freed_.notify_all();  // a request may be waiting for the worker started here
   return alive();
 }
 
