@@ -76,10 +76,11 @@ build-play:
 	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF -DRO_BUILD_SERVER=OFF
 	cmake --build $(PLAY_BUILD) -j $(JOBS) --target robo-orchard
 
-# The Debian package, $(PACKAGE_BUILD)/package/robo-orchard_<version>_<arch>.deb.
+# The Debian packages, $(PACKAGE_BUILD)/package/robo-orchard_<version>_<arch>.deb and the
+# leaderboard server's robo-orchard-server_<version>_<arch>.deb.
 package: deps-package
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF
+	  -DRO_BUILD_TESTS=OFF -DRO_BUILD_BENCH=OFF -DRO_BUILD_FUZZ=OFF -DRO_BUILD_SERVER=ON
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	$(call debian_package,$(PACKAGE_BUILD))
 
@@ -91,11 +92,15 @@ check-play:
 	JOBS=$(JOBS) tools/check-play-build.sh
 
 # CI packages the release build it has just tested, as it is (no third build of the game), and
-# installs, plays and removes the package in a throwaway copy of the machine
-# (tools/check-package.sh).
+# installs, uses and removes each package in a throwaway copy of the machine
+# (tools/check-package.sh): the game is played, the server sent a genuine run of level 1, which
+# the build's game writes.
 check-package:
 	$(call debian_package,$(BUILD))
 	tools/check-package.sh $(BUILD)/package/robo-orchard_*.deb
+	$(BUILD)/main/robo-orchard --check-courses --level 1 --out $(BUILD)/package/runs >/dev/null
+	tools/check-package.sh $(BUILD)/package/robo-orchard-server_*.deb \
+	  $(BUILD)/package/runs/level1.replay
 
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRO_SANITIZE=ON -DRO_BUILD_BENCH=OFF \
@@ -110,10 +115,13 @@ check-asan:
 fuzz:
 	tools/run-fuzzers.sh $(FUZZ_SECONDS)
 
-# $(1)/package/ holds one .deb, CPack's from the build in $(1).
+# $(1)/package/ holds CPack's .deb of the game from the build in $(1), and the server's when that
+# build has the server (packaging/server writes its CPackServerConfig.cmake).
 define debian_package
 	rm -rf $(1)/package
 	cd $(1) && cpack -G DEB -B $(abspath $(1))/package
+	[ ! -f $(1)/CPackServerConfig.cmake ] || \
+	  (cd $(1) && cpack --config CPackServerConfig.cmake -B $(abspath $(1))/package)
 	rm -rf $(1)/package/_CPack_Packages
 endef
 

@@ -17,19 +17,29 @@ play_packages=(
   zlib1g-dev
 )
 # Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb, and the leaderboard
-# server (Boost's Beast and Asio, prometheus-cpp, SQLite, libpq, OpenSSL, and for its tests
-# PostgreSQL, and nginx with openssl for a certificate).
+# server (its libraries below, and for its tests PostgreSQL, and nginx with openssl for a
+# certificate).
 test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick clang libclang-rt-dev
-  libboost-dev prometheus-cpp-dev libsqlite3-dev libpq-dev libssl-dev postgresql nginx openssl
+  postgresql nginx openssl
 )
-# Building the Debian package (`make package`: CPack asks dpkg-shlibdeps for the dependencies and
-# `file` for which files are programs) and checking it (lintian, the desktop entry and AppStream
-# validators). Not needed to play, so test-only; `make package` installs the first line alone.
+# The leaderboard server's HTTP front (Boost's Beast and Asio), its metrics (prometheus-cpp),
+# SQLite, libpq and OpenSSL: tests and packages build it.
+server_packages=(libboost-dev prometheus-cpp-dev libsqlite3-dev libpq-dev libssl-dev)
+# Building the Debian packages (`make package`: CPack asks dpkg-shlibdeps for the dependencies
+# and `file` for which files are programs) and checking them (lintian, the desktop entry and
+# AppStream validators; curl for the server's). Not needed to play, so test-only; `make package`
+# installs the first line and the server's libraries alone.
 package_build_packages=(dpkg-dev file)
-package_check_packages=(lintian desktop-file-utils appstream)
-test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
+package_check_packages=(lintian desktop-file-utils appstream curl)
+test_only_packages+=("${server_packages[@]}" "${package_build_packages[@]}"
+  "${package_check_packages[@]}")
+# The server package's check also runs ip and systemd-analyze. Testing installs them, but they
+# are no test-only packages that tools/check-play-build.sh hides from `make play`: most Debian
+# machines have them, and they ship into /bin and /lib, the merged /usr's links, which that check
+# cannot hide without hiding /usr/bin.
+machine_packages=(iproute2 systemd)
 # The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
 # test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip,
 # stb's rectangle packer for the renderer's atlas. Testing installs them too.
@@ -46,10 +56,11 @@ usage() {
 select_list() {
   case "$1" in
     play) packages=("${play_packages[@]}") ;;
-    package) packages=("${play_packages[@]}" "${package_build_packages[@]}") ;;
+    package) packages=("${play_packages[@]}" "${package_build_packages[@]}" "${server_packages[@]}") ;;
     test-only) packages=("${test_only_packages[@]}") ;;
     web) packages=("${play_packages[@]}" "${web_packages[@]}") ;;
-    test) packages=("${play_packages[@]}" "${test_only_packages[@]}" "${web_packages[@]}") ;;
+    test) packages=("${play_packages[@]}" "${test_only_packages[@]}" "${web_packages[@]}"
+      "${machine_packages[@]}") ;;
     *) usage ;;
   esac
 }

@@ -8,6 +8,10 @@
 //     leaderboard pages (half the top, half around a random player) at a fixed rate, open loop
 //     (latency counted from when a request was due, so a stall is not hidden); beside it
 //     /v1/health at the same rate, which touches the database only with "SELECT 1".
+//   server_bench start [--servers N] [--rounds R]
+//     N servers started at the same moment on a PostgreSQL database nobody has touched, R times
+//     (each a fresh database): how many started, and how long the slowest took to listen;
+//     beside it one server started alone on a fresh database.
 //
 //   server_bench hostile [--connections N] [--kind idle|drip] [--rate R] [--seconds S]
 //     N connections held as an attacker holds them (idle, or a head dripped a byte a second;
@@ -34,6 +38,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <latch>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -48,6 +54,7 @@
 #include "fake_run.h"
 #include "http/http_front.h"
 #include "http_client.h"
+#include "figure.h"
 #include "replay/replay_format.h"
 #include "scratch_postgres.h"
 #include "server_process.h"
@@ -166,12 +173,7 @@ std::string body(int player, const std::string& replay) {
       .dump();
 }
 
-void figure(const std::string& what, const std::string& ours, const std::string& reference,
-            const std::string& goal, bool met) {
-  std::printf("figure | %s | %s | %s | %s | %s\n", what.c_str(), ours.c_str(), reference.c_str(),
-              goal.c_str(), met ? "yes" : "**no**");
-  std::fflush(stdout);
-}
+constexpr auto figure = ro::bench::printFigure;
 
 int submit(const std::string& db, double seconds, int clients, int workers,
            const std::string& replayFile) {
@@ -564,6 +566,60 @@ int sigterm(int connections, int clients) {
   return 0;
 }
 
+// Milliseconds until the server said it listens, with the server, or -1 and nothing when it
+// ended instead (its reason on stderr).
+std::pair<double, std::unique_ptr<ServerProcess>> startedServer(const std::string& url) {
+  const auto begin = Clock::now();
+  try {
+    auto server = std::make_unique<ServerProcess>(url);
+    return {std::chrono::duration<double, std::milli>(Clock::now() - begin).count(),
+            std::move(server)};
+  } catch (const std::runtime_error&) {
+    return {-1, nullptr};
+  }
+}
+
+int start(int servers, int rounds) {
+  Database database("postgres");
+  int started = 0;
+  std::vector<double> slowest, alone;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string url = database.postgres->createDatabase("together" + std::to_string(round));
+    std::latch go(servers);
+    std::vector<std::future<std::pair<double, std::unique_ptr<ServerProcess>>>> starts;
+    for (int i = 0; i < servers; ++i) {
+      starts.push_back(std::async(std::launch::async, [&go, &url] {
+        go.arrive_and_wait();
+        return startedServer(url);
+      }));
+    }
+    double worst = 0;
+    std::vector<std::unique_ptr<ServerProcess>> running;  // all up at once until the round ends
+    for (auto& start : starts) {
+      auto [ms, server] = start.get();
+      if (server) ++started;
+      worst = std::max(worst, ms);
+      running.push_back(std::move(server));
+    }
+    slowest.push_back(worst);
+    alone.push_back(
+        startedServer(database.postgres->createDatabase("alone" + std::to_string(round))).first);
+  }
+  const int all = servers * rounds;
+  std::fprintf(stderr, "%d of %d servers started (%d at once, %d rounds)\n", started, all, servers,
+               rounds);
+  const auto spread = ro::bench::spreadOf(slowest);
+  figure(
+      std::to_string(servers) + " servers started at once on a fresh PostgreSQL, " +
+          std::to_string(rounds) + " times",
+      std::to_string(started) + " of " + std::to_string(all) + " started (slowest p50 " +
+          ro::bench::formatted("%.0f", spread.median) + " ms, max " +
+          ro::bench::formatted("%.0f", spread.max) + " ms)",
+      "one alone: p50 " + ro::bench::formatted("%.0f", ro::bench::spreadOf(alone).median) + " ms",
+      "all start", started == all);
+  return started == all ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -592,6 +648,13 @@ int main(int argc, char** argv) {
   for (auto* command : {hostileCommand, memoryCommand}) {
     command->add_option("--seconds", seconds, "how long the load lasts")->check(CLI::Range(1, 120));
   }
+  int servers = 4, rounds = 20;
+  auto* startCommand =
+      app.add_subcommand("start", "servers started together on a fresh PostgreSQL database");
+  startCommand->add_option("--servers", servers, "servers started at once")
+      ->check(CLI::Range(2, 32));
+  startCommand->add_option("--rounds", rounds, "fresh databases, one a round")
+      ->check(CLI::Range(1, 200));
   for (auto* command : {submitCommand, readCommand}) {
     command->add_option("--db", db, "sqlite or postgres")
         ->check(CLI::IsMember({"sqlite", "postgres"}));
@@ -609,6 +672,7 @@ int main(int argc, char** argv) {
     if (*hostileCommand) return hostile(connections, kind, rate, seconds);
     if (*memoryCommand) return memory(connections, seconds);
     if (*sigtermCommand) return sigterm(connections, clients);
+    if (*startCommand) return start(servers, rounds);
     return read(db, players, rate, seconds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "server_bench: %s\n", e.what());

@@ -1,4 +1,5 @@
 // robo-orchard-server [--db sqlite:FILE | --db postgresql://…] [--listen HOST:PORT] …
+// robo-orchard-server --db sqlite:FILE backup COPY
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "api/leaderboard_service.h"
 #include "db/leaderboard_store.h"
+#include "db/sqlite_backup.h"
 #include "http/http_front.h"
 #include "http/request_log.h"
 #include "limits/shared_rate_limits.h"
@@ -21,12 +23,13 @@
 
 namespace {
 
-// As the game finds its files: ../share/robo-orchard beside the binary (installed, or the
-// build folder's link to assets/), unless --assets says otherwise.
+// As the game finds its files, under the server's own name so that the server installs without
+// the game: ../share/robo-orchard-server beside the binary (installed, or the build folder's
+// link to assets/), unless --assets says otherwise.
 std::filesystem::path assetsOr(const std::filesystem::path& given) {
   if (!given.empty()) return given;
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return self.parent_path().parent_path() / "share" / "robo-orchard";
+  return self.parent_path().parent_path() / "share" / "robo-orchard-server";
 }
 
 int serve(const server::ServerOptions& options) {
@@ -124,6 +127,25 @@ int serve(const server::ServerOptions& options) {
   }
 }
 
+// `backup FILE`: SQLite's online backup of the live file; PostgreSQL has its own tools.
+int backup(const server::ServerOptions& options) {
+  if (options.database.dialect != server::Dialect::kSqlite) {
+    ro::writeStderrLine("backup copies a SQLite database; back up PostgreSQL with pg_dump");
+    return 2;
+  }
+  try {
+    const auto pages = server::backupSqlite(options.database.target, *options.backupTo);
+    std::cout << "backed up " << options.database.shown() << " to " << options.backupTo->string()
+              << " (" << pages << " pages)" << std::endl;
+    return 0;
+  } catch (const server::DatabaseError& error) {
+    ro::writeStderrLine(std::string("backup: ") + error.what());
+  } catch (const std::filesystem::filesystem_error& error) {
+    ro::writeStderrLine(std::string("backup: ") + error.what());
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,5 +163,6 @@ int main(int argc, char** argv) {
     const auto verifier = server::makeGameRunVerifier(assets);
     return server::runVerifyWorker(*verifier, STDIN_FILENO, STDOUT_FILENO);
   }
+  if (options.backupTo) return backup(options);
   return serve(options);
 }

@@ -91,15 +91,22 @@ std::variant<ServerOptions, int> parseServerOptions(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--reads-per-address", readsPerAddress, "reads a second per address, /BURST")
       ->capture_default_str();
-  app.add_option("--assets", options.assets, "the game's assets folder");
+  app.add_option("--assets", options.assets,
+                 "the game's files (default: ../share/robo-orchard-server beside the binary)");
   app.add_option("--verifier", options.verifier, "a worker program other than this one");
   app.add_flag("--verify-worker", options.verifyWorker, "run as a verification worker")
       ->group("");  // started by the server itself
+  std::filesystem::path backupTo;
+  CLI::App* backup = app.add_subcommand(
+      "backup", "copy the live SQLite database of --db to FILE while servers keep serving it");
+  backup->add_option("FILE", backupTo, "the copy (replaced when it exists)")->required();
+  backup->fallthrough();  // `backup FILE --db …` as well as `--db … backup FILE`
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+  if (*backup) options.backupTo = backupTo;
   auto bad = [](const std::string& option, const std::string& problem) {
     ro::writeStderrLine(option + ": " + problem);
     return 2;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,8 @@ struct ServerOptions {
   std::filesystem::path assets;  // the game's assets, which the replays need
   std::string verifier;          // another worker program than this one (for tests)
   bool verifyWorker = false;     // be one of the workers: replays on stdin, verdicts on stdout
+  // `backup FILE`: copy the live database there and end, instead of serving.
+  std::optional<std::filesystem::path> backupTo;
 };
 
 // The options, or the exit status to leave with at once (0 after --help, 2 after a bad option,

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "db/leaderboard_store.h"
-#include "db/postgres_session.h"
+#include "fake_run.h"
 #include "scratch_postgres.h"
 #include "temp_files.h"
 
@@ -32,12 +32,7 @@ class StoreTest : public ::testing::TestWithParam<Dialect> {
     if (!postgres()) postgres() = ScratchPostgres::start();
     if (!postgres()) GTEST_SKIP() << "PostgreSQL is not installed";
     static int databases = 0;
-    const std::string name = "board" + std::to_string(++databases);
-    PostgresSession admin(postgres()->url());
-    admin.execute("CREATE DATABASE " + name);
-    std::string url = postgres()->url();
-    url.replace(url.rfind('/') + 1, std::string::npos, name);
-    url_ = {Dialect::kPostgres, url};
+    url_ = {Dialect::kPostgres, postgres()->createDatabase("board" + std::to_string(++databases))};
   }
 
   std::unique_ptr<LeaderboardStore> openStore(StoreOptions options = {}) {
@@ -50,13 +45,6 @@ class StoreTest : public ::testing::TestWithParam<Dialect> {
 
 inline std::string dialectName(const ::testing::TestParamInfo<Dialect>& info) {
   return info.param == Dialect::kSqlite ? "Sqlite" : "Postgres";
-}
-
-// Player ids are 32 hex digits; the first picks the count shard, so tests vary it.
-inline std::string playerId(int n) {
-  char id[33];
-  std::snprintf(id, sizeof id, "%x%031x", n % 16, n);
-  return id;
 }
 
 }  // namespace server::test

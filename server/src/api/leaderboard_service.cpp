@@ -81,6 +81,7 @@ ApiResponse ofUnverified(const Verdict& verdict) {
 // What a failing database means to the client; the details go to the server's own log.
 ApiResponse databaseFailed(const DatabaseError& error) {
   ro::writeStderrLine(std::string("database: ") + error.what());
+  if (error.diskFull()) return errorResponse(503, "the database's disk is full", 30);
   if (error.transient()) return errorResponse(503, "the database cannot be reached", 2);
   return errorResponse(500, "the server could not do it");
 }
@@ -203,12 +204,26 @@ ApiResponse LeaderboardService::readPlayer(std::string_view id, std::string_view
 }
 
 ApiResponse LeaderboardService::health() {
+  std::string reason;
+  const auto check = [&reason](bool ok, const char* fault, const char* problem) {
+    if (!ok && reason.empty()) reason = problem;
+    return ok ? "ok" : fault;
+  };
+  bool reachable = true;
   try {
     store_.ping();
-    return {200, {{"status", 200}, {"database", "ok"}}, 0};
   } catch (const DatabaseError& error) {
-    return databaseFailed(error);
+    ro::writeStderrLine(std::string("database: ") + error.what());
+    reachable = false;
   }
+  nlohmann::json body{
+      {"database", check(reachable, "unreachable", "the database cannot be reached")},
+      {"disk", check(!store_.diskFull(), "full", "the database's disk is full")},
+      {"verifiers", check(verifier_.running() > 0, "none running", "no verifier is running")}};
+  const int status = reason.empty() ? 200 : 503;
+  body["status"] = status;
+  if (status != 200) body["reason"] = reason;
+  return {status, std::move(body), status == 200 ? 0 : 2};
 }
 
 }  // namespace server

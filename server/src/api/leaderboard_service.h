@@ -47,7 +47,8 @@ class LeaderboardService {
                               std::string_view address);
   // GET /v1/players/{id}
   ApiResponse readPlayer(std::string_view id, std::string_view address);
-  // GET /v1/health: 200 when the database answers.
+  // GET /v1/health: 200 when a run sent now could be verified and kept: the database answers,
+  // its disk took the last write, a verifier is running. Otherwise 503, saying which is not.
   ApiResponse health();
 
  private:

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <type_traits>
 
 #include "db/migrations.h"
 
@@ -162,8 +163,17 @@ auto LeaderboardStore::withSession(Work work, bool writes) {
       // The turn before the connection, so that no connection is held idle by a queued writer.
       const auto turn = writes ? writeTurn() : std::unique_lock<std::mutex>();
       auto session = pool_.borrow();
-      return work(*session);
+      if constexpr (std::is_void_v<decltype(work(*session))>) {
+        work(*session);
+        if (writes) diskFull_ = false;
+        return;
+      } else {
+        auto result = work(*session);
+        if (writes) diskFull_ = false;
+        return result;
+      }
     } catch (const DatabaseError& error) {
+      if (error.diskFull()) diskFull_ = true;
       if (!error.transient() || attempt >= options_.attempts) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(50 << attempt));
     }

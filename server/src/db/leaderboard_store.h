@@ -5,6 +5,7 @@
 // it in memory, so any number of processes may share one database.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,9 @@ class LeaderboardStore {
   std::optional<PlayerStanding> standing(std::string_view playerId);
   std::int64_t playersOnBoard();
   void ping();
+  // Whether the last write failed because the database's disk was full: reads still answer
+  // then, every run is refused with 503. Cleared by the next write that succeeds.
+  bool diskFull() const { return diskFull_; }
 
  private:
   // `writes`: the work writes, and takes its turn for that first.
@@ -104,6 +108,7 @@ class LeaderboardStore {
   ConnectionPool pool_;
   StoreOptions options_;
   std::unique_ptr<std::mutex> sqliteWriter_;
+  std::atomic<bool> diskFull_ = false;
 };
 
 }  // namespace server

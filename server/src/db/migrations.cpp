@@ -109,11 +109,10 @@ int currentVersion(SqlSession& session) {
 std::span<const Migration> migrations() { return kMigrations; }
 
 int migrate(SqlSession& session) {
-  session.execute(
-      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-      "description TEXT NOT NULL)");
   const bool postgres = session.dialect() == Dialect::kPostgres;
-  // Servers starting together queue here; SQLite's write lock does the same for its file.
+  // Servers starting together queue here, before anything touches the schema: even CREATE
+  // TABLE IF NOT EXISTS, run by two sessions at once on a fresh PostgreSQL, fails in one of
+  // them on the catalog's unique index. SQLite's write lock does the same for its file.
   if (postgres) session.execute("SELECT pg_advisory_lock(7414726)");
   struct Unlock {
     SqlSession& session;
@@ -127,6 +126,9 @@ int migrate(SqlSession& session) {
       }
     }
   } unlock{session, postgres};
+  session.execute(
+      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+      "description TEXT NOT NULL)");
 
   int version = currentVersion(session);
   const int known = migrations().back().version;

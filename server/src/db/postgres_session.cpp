@@ -38,11 +38,13 @@ void PostgresSession::fail(std::string_view doing, const PGresult* result) {
   const char* sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
   const std::string state = sqlState ? sqlState : "";
   // Class 08 is a broken connection, 57P0x the server shutting down, 40001/40P01 a
-  // serialisation failure or deadlock: all may pass on a retry.
+  // serialisation failure or deadlock, 53100 a full disk: all may pass on a retry.
+  const bool diskFull = state == "53100";
   const bool transient = PQstatus(conn_) != CONNECTION_OK || state.starts_with("08") ||
-                         state.starts_with("57P") || state == "40001" || state == "40P01";
+                         state.starts_with("57P") || state == "40001" || state == "40P01" ||
+                         diskFull;
   if (transient) usable_ = false;
-  throw DatabaseError(std::string(doing) + ": " + message, transient);
+  throw DatabaseError(std::string(doing) + ": " + message, transient, diskFull);
 }
 
 void PostgresSession::execute(std::string_view sql) {

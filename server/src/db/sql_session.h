@@ -18,15 +18,18 @@ namespace server {
 enum class Dialect { kSqlite, kPostgres };
 
 // A failure of the database. `transient` ones (the server went away, the file is locked for
-// too long) may pass on a retry; the connection that raised one is not used again.
+// too long, its disk is full) may pass on a retry; the connection that raised one is not used
+// again. `diskFull`: the database could not write for want of space.
 class DatabaseError : public std::runtime_error {
  public:
-  DatabaseError(const std::string& what, bool transient)
-      : std::runtime_error(what), transient_(transient) {}
+  DatabaseError(const std::string& what, bool transient, bool diskFull = false)
+      : std::runtime_error(what), transient_(transient), diskFull_(diskFull) {}
   bool transient() const { return transient_; }
+  bool diskFull() const { return diskFull_; }
 
  private:
   bool transient_;
+  bool diskFull_;
 };
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;

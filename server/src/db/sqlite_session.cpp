@@ -40,7 +40,8 @@ SqliteSession::~SqliteSession() {
 void SqliteSession::fail(std::string_view doing, int code) {
   const bool transient = isTransient(code);
   if (transient) usable_ = false;
-  throw DatabaseError(std::string(doing) + ": " + sqlite3_errmsg(db_), transient);
+  throw DatabaseError(std::string(doing) + ": " + sqlite3_errmsg(db_), transient,
+                      (code & 0xff) == SQLITE_FULL);
 }
 
 void SqliteSession::execute(std::string_view sql) {

@@ -27,6 +27,8 @@ class MeasuredVerifier final : public RunVerifier {
     metrics_.verificationEnded(verdict.kind, std::chrono::steady_clock::now() - start);
     return verdict;
   }
+  // Health asks the pool inside, not the counting around it.
+  int running() override { return inner_.running(); }
 
  private:
   RunVerifier& inner_;

@@ -55,6 +55,9 @@ class RunVerifier {
  public:
   virtual ~RunVerifier() = default;
   virtual Verdict verify(std::string_view replay) = 0;
+  // Verifiers that can take a replay now or once free, for the health check: 0 when every one
+  // is gone and none can be started again. One that plays in this process is always there.
+  virtual int running() { return 1; }
 };
 
 }  // namespace server

@@ -99,6 +99,27 @@ void WorkerPool::stop(Worker& worker) {
   worker = {};
 }
 
+int WorkerPool::running() {
+  std::lock_guard lock(mutex_);
+  // A worker that died while idle would otherwise only be found by the next replay it is given.
+  std::erase_if(idle_, [this](const Worker& worker) {
+    if (::waitpid(worker.pid, nullptr, WNOHANG) != worker.pid) return false;
+    ::close(worker.toWorker);
+    ::close(worker.fromWorker);
+    std::replace_if(
+        all_.begin(), all_.end(), [&](const Worker& w) { return w.pid == worker.pid; }, Worker{});
+    return true;
+  });
+  startMissing();
+  freed_.notify_all();  // a request may be waiting for the worker started here
+  return alive();
+}
+
+int WorkerPool::alive() const {
+  return static_cast<int>(
+      std::count_if(all_.begin(), all_.end(), [](const Worker& w) { return w.pid >= 0; }));
+}
+
 void WorkerPool::startMissing() {
   for (Worker& slot : all_) {
     if (slot.pid >= 0) continue;
@@ -132,6 +153,7 @@ Verdict WorkerPool::verify(std::string_view replay) {
   {
     std::unique_lock lock(mutex_);
     if (idle_.empty()) startMissing();
+    if (alive() == 0) return Verdict::unavailable("no verifier is running");  // nothing to wait for
     if (!freed_.wait_for(lock, options_.queueTimeout, [this] { return !idle_.empty(); })) {
       return Verdict::unavailable("every verifier is busy");
     }

@@ -37,6 +37,8 @@ class WorkerPool final : public RunVerifier {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   Verdict verify(std::string_view replay) override;
+  // Workers alive, after replacing those that died while idle.
+  int running() override;
 
   // Workers started since the pool was made, the first ones included.
   int startsSoFar() const;
@@ -56,6 +58,7 @@ class WorkerPool final : public RunVerifier {
   Worker start();  // under mutex_, or in the constructor
   // Workers that could not be started again after one died; under mutex_.
   void startMissing();
+  int alive() const;  // under mutex_
   static void stop(Worker& worker);
   Answer ask(const Worker& worker, std::string_view replay) const;
 

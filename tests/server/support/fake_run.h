@@ -6,6 +6,7 @@
 // else is refused as unreadable.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "verify/run_verifier.h"
@@ -22,6 +23,13 @@ struct FakeRun {
 };
 
 std::string fakeReplay(const FakeRun& run);
+
+// Player ids are 32 hex digits; the first picks the count shard, so tests vary it.
+inline std::string playerId(int n) {
+  char id[33];
+  std::snprintf(id, sizeof id, "%x%031x", n % 16, n);
+  return id;
+}
 
 class FakeVerifier final : public RunVerifier {
  public:

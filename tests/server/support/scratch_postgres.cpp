@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+
+#include "db/postgres_session.h"
 
 namespace server::test {
 
@@ -40,7 +43,7 @@ int freePort() {
   return ntohs(address.sin_port);
 }
 
-std::unique_ptr<ScratchPostgres> ScratchPostgres::start() {
+std::unique_ptr<ScratchPostgres> ScratchPostgres::start(ScratchOptions options) {
   const auto bin = postgresBin();
   if (!bin) return nullptr;
   std::unique_ptr<ScratchPostgres> owned(new ScratchPostgres);
@@ -61,6 +64,13 @@ std::unique_ptr<ScratchPostgres> ScratchPostgres::start() {
   const std::string user = pg.user_.empty() ? "" : "runuser -u " + pg.user_ + " -- ";
   shell(user + (pg.bin_ / "initdb").string() + " -A trust -U leaderboard -D " +
         (pg.root_ / "data").string() + " >" + (pg.root_ / "initdb.log").string() + " 2>&1");
+  if (options.passwords) {
+    // Rewritten in place, so it stays the cluster owner's.
+    std::ofstream(pg.root_ / "data" / "pg_hba.conf", std::ios::trunc)
+        << "local all all trust\n"
+           "host all leaderboard 127.0.0.1/32 trust\n"
+           "host all all 127.0.0.1/32 scram-sha-256\n";
+  }
   pg.ctl("start -w");
   return owned;
 }
@@ -88,6 +98,13 @@ void ScratchPostgres::restart() { ctl("start -w"); }
 
 std::string ScratchPostgres::url() const {
   return "postgresql://leaderboard@127.0.0.1:" + std::to_string(port_) + "/postgres";
+}
+
+std::string ScratchPostgres::createDatabase(const std::string& name) const {
+  PostgresSession(url()).execute("CREATE DATABASE " + name);
+  std::string other = url();
+  other.replace(other.rfind('/') + 1, std::string::npos, name);
+  return other;
 }
 
 }  // namespace server::test

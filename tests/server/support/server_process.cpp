@@ -1,5 +1,7 @@
 #include "server_process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,8 +34,10 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // Close-on-exec, so that a server another thread starts meanwhile does not inherit this one's
+  // pipe and keep it open after this server ended without a word.
   int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -45,10 +49,17 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
     ::close(out[0]);
     throw std::runtime_error("cannot start the server");
   }
-  // "listening on 127.0.0.1:PORT with …"
+  // "listening on 127.0.0.1:PORT with …", within 30 s.
   std::string line;
-  char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (char c = 0; c != '\n';) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{.fd = out[0], .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    if (::read(out[0], &c, 1) != 1) break;
+    if (c != '\n') line += c;
+  }
   ::close(out[0]);
   const auto colon = line.find(':');
   if (!line.starts_with("listening on ") || colon == std::string::npos) {
