@@ -66,6 +66,9 @@ std::unique_ptr<BrowserGame> page;
 EM_BOOL onAnimationFrame(double milliseconds, void*) {
   page->lastNow = milliseconds / 1000.0;
   if (page->background) return EM_TRUE;
+  // What the storage refused, tried again once its pause is over.
+  page->store.retryIfDue(milliseconds);
+  page->shelf.retryIfDue(milliseconds);
   if (page->holdAt >= 0) {
     ro::Stage& stage = page->engine.stage();
     if (static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) stage.tick();
@@ -74,8 +77,7 @@ EM_BOOL onAnimationFrame(double milliseconds, void*) {
     return EM_TRUE;
   }
   page->driver.frame(page->lastNow, page->renderer);
-  // Ending the game (the back key on the main menu) leaves its last picture on the page.
-  return page->engine.stage().ended() ? EM_FALSE : EM_TRUE;
+  return EM_TRUE;
 }
 
 ro::Key keyOf(int code) {
@@ -137,6 +139,9 @@ EMSCRIPTEN_KEEPALIVE void ro_web_visibility(int visible, double milliseconds) {
   page->background = !visible;
   if (page->background) {
     page->app.enteredBackground();
+    // The page may be closed from the background: the last chance to save what was refused.
+    page->store.retryIfDue(milliseconds, true);
+    page->shelf.retryIfDue(milliseconds, true);
   } else {
     page->app.willEnterForeground();
     page->driver.restart(milliseconds / 1000.0);
@@ -214,6 +219,8 @@ int main() {
   page->bridge.goOnline({.serverUrl = game::settings::leaderboardUrl(page->engine),
                          .playerName = game::settings::playerName(page->engine)},
                         page->shelf);
+  // A page has nothing to quit to: the main menu's back key does nothing here.
+  page->engine.stage().refuseEnd();
   page->app.initContextAttributes();
   if (!page->app.launchFinished()) {
     ro::writeStderrLine("the game did not start");

@@ -47,6 +47,7 @@
       module.ccall('ro_web_keep_file', null, ['string', 'array', 'number'], [name, bytes, bytes.length]);
     },
     started: null,
+    waitingForOtherTab: false,  // the game is open in another tab of this browser
     module: () => module,  // the game's Emscripten module, once it runs (benchmarks call it)
   };
   let module = null;
@@ -254,6 +255,33 @@
     }));
   }
 
+  // One game per browser profile: two tabs playing on one storage would each write from what it
+  // read when it opened, and the second would undo the first's clear. The page holds the lock
+  // for as long as it is open; a page that finds it taken says so and waits, and takes over
+  // with the storage as the other tab left it once that tab is closed.
+  const GAME_LOCK = 'robo-orchard/game';
+  function takeTheGame() {
+    if (!navigator.locks) return Promise.resolve();  // no Web Locks: as before, each tab plays
+    return new Promise((granted) => {
+      const hold = () => {
+        granted();
+        return new Promise(() => {});  // never settles: released when the page goes
+      };
+      navigator.locks.request(GAME_LOCK, {ifAvailable: true}, (lock) => {
+        if (lock) return hold();
+        bar.parentElement.hidden = true;
+        status.textContent = 'Robo Orchard is open in another tab. It goes on here once that ' +
+          'tab is closed.';
+        hooks.waitingForOtherTab = true;
+        navigator.locks.request(GAME_LOCK, (next) => {
+          hooks.waitingForOtherTab = false;
+          return hold(next);
+        });
+        return undefined;
+      });
+    });
+  }
+
   async function start() {
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
@@ -273,7 +301,6 @@
       download(assets.map((p) => 'assets/' + p), progress),
       download([GAME + '.wasm'], progress),
     ]);
-    status.textContent = 'Starting…';
     const decoding = [];
     assets.forEach((path, i) => {
       const bytes = files[i];
@@ -291,6 +318,8 @@
     });
     await Promise.all(decoding);
     const settingsBytes = await settings;
+    await takeTheGame();
+    status.textContent = 'Starting…';
     module = await window.createRoboOrchard({
       roPage: page,
       wasmBinary: wasm.buffer,

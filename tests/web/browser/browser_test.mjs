@@ -169,7 +169,8 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
     }
   });
 
-// The keyboard plays in the browser as in the window: Space presses the menu's focused start
+// The keyboard plays in the browser as in the window (but for the menu's back, which has nothing
+// to quit to): Space presses the menu's focused start
 // button, the arrows move the focus in the level select, Enter opens the level it is on, and
 // Space held in the level is the held touch that starts the course.
 test('the keyboard plays in the browser', {timeout: 120000}, async () => {
@@ -184,8 +185,12 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
     await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
     const reach = (tick) => reachTick(page, tick);
     const key = (name, tick) => tapKey(page, name, tick);
-    let tick = 450;  // the menu, after the loading screen and its fade
-    await key(' ', tick);
+    // The menu, after the loading screen and its fade. A page has nothing to quit to: the back
+    // keys there do nothing, and the game goes on.
+    let tick = 440;
+    await key('Escape', tick);
+    await key('Backspace', tick += 3);
+    await key(' ', tick = 450);
     await reach(tick += 100);
     assert.equal(await page.evaluate(() => roboOrchard.stored('NEW2')), 1, 'Space opened the level select');
     await key('ArrowRight', tick);
@@ -203,8 +208,8 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
 
 // A storage that refuses the replays (a full quota) costs one console line for each file, and
 // the game goes on: the run's panel comes, its progress is saved, and the page keeps the run in
-// memory for as long as it is open.
-test('a run the storage refuses is one console line a file, and play goes on',
+// memory until the storage has room for it again.
+test('a run the storage refuses is one console line a file, play goes on, and it is saved later',
   {timeout: 120000}, async () => {
     const server = await serve(site);
     const {browser, close} = await launch();
@@ -212,9 +217,10 @@ test('a run the storage refuses is one console line a file, and play goes on',
       const page = await browser.newPage();
       await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
       await page.evaluateOnNewDocument(() => {
+        window.storageFull = true;
         const setItem = Storage.prototype.setItem;
         Storage.prototype.setItem = function (key, value) {
-          if (String(key).startsWith('robo-orchard/files/')) {
+          if (window.storageFull && String(key).startsWith('robo-orchard/files/')) {
             throw new DOMException('the quota is full', 'QuotaExceededError');
           }
           return setItem.call(this, key, value);
@@ -247,6 +253,14 @@ test('a run the storage refuses is one console line a file, and play goes on',
       }));
       assert.match(kept.memory, /^robo-orchard replay 2\nrules \d+\nlevel 1\n[^]*\noutcome lost 0\n/);
       assert.deepEqual(kept.stored, []);
+      // Room again: the refused files are tried again after a pause, with no line more.
+      await page.evaluate(() => { window.storageFull = false; });
+      await page.waitForFunction(() => ['last', 'best'].every((which) =>
+        localStorage.getItem(`robo-orchard/files/replays/level1-${which}.replay`) !== null),
+      {timeout: 40000});
+      assert.equal(await page.evaluate(() =>
+        localStorage.getItem('robo-orchard/files/replays/level1-last.replay')), kept.memory);
+      assert.equal(lines.filter((l) => l.includes('could not be saved')).length, 2);
       assert.deepEqual(errors, []);
     } finally {
       await close();

@@ -1,0 +1,102 @@
+// What the browser keeps, tried as a player's browser treats it: two tabs of the game open in one
+// profile, a storage that is full and then has room again.
+//
+// RO_SITE (the built site).
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+import {serve} from '../../../tools/serve-web.mjs';
+import {launch, reachTick, tapKey} from './browser.mjs';
+
+const site = process.env.RO_SITE;
+const started = (page) => page.waitForFunction(() => window.roboOrchard?.frames > 0,
+  {timeout: 60000});
+
+// Tab B, opened while tab A plays, waits and says so; A's progress is there when B takes over
+// after A is closed, so B cannot write over it from a stale copy.
+test('a second tab waits for the first and takes over with its progress', {timeout: 120000},
+  async () => {
+    const server = await serve(site);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const {browser, close} = await launch();
+    try {
+      const first = await browser.newPage();
+      await first.goto(url);
+      await started(first);
+      const second = await browser.newPage();
+      await second.goto(url);
+      await second.waitForFunction(() => window.roboOrchard?.waitingForOtherTab, {timeout: 60000});
+      await first.bringToFront();  // a tab in the background does not tick
+      assert.match(await second.$eval('#status', (e) => e.textContent), /open in another tab/);
+      assert.equal(await second.evaluate(() => roboOrchard.tick()), -1, 'B does not play');
+      // A opens the level select, which B has never seen.
+      await tapKey(first, ' ', 450);
+      await reachTick(first, 560);
+      assert.equal(await first.evaluate(() => roboOrchard.stored('NEW2')), 1);
+      await first.close();
+      await started(second);
+      assert.equal(await second.evaluate(() => roboOrchard.waitingForOtherTab), false);
+      assert.equal(await second.evaluate(() => roboOrchard.stored('NEW2')), 1,
+        'B plays on from what A saved');
+    } finally {
+      await close();
+      server.close();
+    }
+  });
+
+// A quota that refuses the progress keeps the values in the page, and they reach the storage
+// once it has room: with the next change, or after a pause without one; a reload keeps them.
+test('progress the full storage refused is saved once it has room', {timeout: 120000},
+  async () => {
+    const server = await serve(site);
+    const {browser, close} = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(() => {
+        window.storageFull = true;
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (window.storageFull && String(key).startsWith('robo-orchard/progress/')) {
+            throw new DOMException('the quota is full', 'QuotaExceededError');
+          }
+          return setItem.call(this, key, value);
+        };
+      });
+      const lines = [];
+      page.on('console', (m) => lines.push(m.text()));
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await started(page);
+      const saved = (key) => page.evaluate((k) => localStorage.getItem('robo-orchard/progress/' + k), key);
+      // Full: the level select's first visit is refused, the game goes on with it in memory.
+      await tapKey(page, ' ', 450);
+      await reachTick(page, 560);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('NEW2')), 1);
+      assert.equal(await saved('NEW2'), null);
+      // Room again, and a later change (level 1 opened) saves the refused key with its own.
+      await page.evaluate(() => { window.storageFull = false; });
+      await tapKey(page, 'Enter', 560);
+      await reachTick(page, 700);
+      assert.equal(await saved('NEW2'), '1');
+      assert.equal(await saved('GAMELEVEL'), '1');
+      assert.equal(await saved('TRY'), '1');
+      // Full again: leaving the level for the level select (which sets the try count to 0) is
+      // refused. The game is then held still, so nothing changes: with room, the pause alone
+      // brings the refused count to the storage.
+      await page.evaluate(() => { window.storageFull = true; });
+      await tapKey(page, 'Escape', 760);  // once level 1's 3 s fade is over
+      await reachTick(page, 860);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('TRY')), 0);
+      assert.equal(await saved('TRY'), '1');
+      await page.evaluate(() => { window.storageFull = false; });
+      await page.waitForFunction(() => localStorage.getItem('robo-orchard/progress/TRY') === '0',
+        {timeout: 40000});
+      await page.reload();
+      await started(page);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('NEW2')), 1);
+      assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1);
+      assert.equal(lines.filter((l) => l.includes('cannot save progress')).length, 2,
+        'one line for each streak of refusals');
+    } finally {
+      await close();
+      server.close();
+    }
+  });
