@@ -56,8 +56,9 @@ void WebStore::save(double now) {
     return;
   }
   if (!retry_.failing()) {
-    writeStderrLine("cannot save progress in this browser; play goes on, and the progress is "
-                    "saved once the storage has room");
+    writeStderrLine(
+        "cannot save progress in this browser; play goes on, and the progress is "
+        "saved once the storage has room");
   }
   retry_.refused(now);
 }
