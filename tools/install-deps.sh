@@ -32,9 +32,10 @@ package_check_packages=(lintian desktop-file-utils appstream)
 test_only_packages+=("${package_build_packages[@]}" "${package_check_packages[@]}")
 # The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
 # test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip,
-# stb's rectangle packer for the renderer's atlas. Testing installs them too.
+# stb's rectangle packer for the renderer's atlas, cwebp for the site's lossless copies of the
+# pictures. Testing installs them too.
 web_packages=(
-  emscripten nodejs chromium zip libstb-dev
+  emscripten nodejs chromium zip libstb-dev webp
 )
 
 usage() {

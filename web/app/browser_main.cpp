@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/loading_scene.h"
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
 #include "replay/run_archive.h"
@@ -58,10 +59,24 @@ struct BrowserGame {
   bool background = false;
   double lastNow = 0;
   double holdAt = -1;  // a test's stepping: one tick a frame up to this tick, then none
+  // What the page has fetched: 0 the first picture's files, 1 the loading screen's own too,
+  // 2 everything (ro_web_files_in).
+  int filesIn = 0;
   std::optional<std::string> keptFile;  // the last file a test read off the shelf
 };
 
 std::unique_ptr<BrowserGame> page;
+
+// The loading screen's last ticks before it changes to the menu, which needs every file.
+constexpr double kLoadingScreenTicks = game::LoadingScene::kShowSeconds / ro::Stage::kTickSeconds;
+
+// Whether the files the page has fetched so far let the next tick run: the first picture is
+// drawn at once, the loading screen runs once its own pictures are in, and waits at its end for
+// the rest.
+bool filesAllowTick(const ro::Stage& stage) {
+  if (page->filesIn >= 2) return true;
+  return page->filesIn == 1 && static_cast<double>(stage.tickIndex()) + 2 < kLoadingScreenTicks;
+}
 
 EM_BOOL onAnimationFrame(double milliseconds, void*) {
   page->lastNow = milliseconds / 1000.0;
@@ -69,9 +84,12 @@ EM_BOOL onAnimationFrame(double milliseconds, void*) {
   // What the storage refused, tried again once its pause is over.
   page->store.retryIfDue(milliseconds);
   page->shelf.retryIfDue(milliseconds);
-  if (page->holdAt >= 0) {
-    ro::Stage& stage = page->engine.stage();
-    if (static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) stage.tick();
+  ro::Stage& stage = page->engine.stage();
+  const bool mayTick = filesAllowTick(stage);
+  if (page->holdAt >= 0 || !mayTick) {
+    if (mayTick && static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) {
+      stage.tick();
+    }
     page->driver.draw(page->renderer);
     page->driver.restart(page->lastNow);  // released, the game goes on from here, not in a rush
     return EM_TRUE;
@@ -146,6 +164,12 @@ EMSCRIPTEN_KEEPALIVE void ro_web_visibility(int visible, double milliseconds) {
     page->app.willEnterForeground();
     page->driver.restart(milliseconds / 1000.0);
   }
+}
+
+// The page has fetched the first picture's files (0), the loading screen's own (1), everything
+// (2).
+EMSCRIPTEN_KEEPALIVE void ro_web_files_in(int step) {
+  if (page) page->filesIn = step;
 }
 
 // The test hooks: the stage's tick counter and the draw calls of the last frame.

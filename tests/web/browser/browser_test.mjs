@@ -118,6 +118,10 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
       await reach(target);
       assert.equal(await page.evaluate(() => roboOrchard.audioState()), 'running',
         'the first gesture resumed the audio context');
+      // The loading screen's silent warm-up came before any gesture and started nothing; the
+      // first tap, on the menu's start button, sounds as the ones after it do.
+      assert.equal((await page.evaluate(() => roboOrchard.played))[0], 'Sounds/sfx_menu_move4.wav',
+        'the tap that resumed the audio context plays its own sound');
 
       for (const [name, dataUrl] of Object.entries(shots)) {
         writeFileSync(join(work, 'browser-' + name), Buffer.from(dataUrl.split(',')[1], 'base64'));
