@@ -24,6 +24,7 @@
 #include "ro/stderr_line.h"
 #include "ro/text/metrics_text_measurer.h"
 #include "ro/web/web_bridge.h"
+#include "ro/web/web_gamepads.h"
 #include "ro/web/web_renderer.h"
 #include "ro/web/web_services.h"
 #include "ro/web/web_shelf.h"
@@ -56,6 +57,7 @@ struct BrowserGame {
   game::RoboOrchardApp app{engine};
   ro::FrameDriver driver{engine.stage()};
   ro::web::WebRenderer renderer{text};
+  ro::web::WebGamepads gamepads{ro::GamepadKeys::toStage(engine.stage())};
   bool background = false;
   double lastNow = 0;
   double holdAt = -1;  // a test's stepping: one tick a frame up to this tick, then none
@@ -84,6 +86,7 @@ EM_BOOL onAnimationFrame(double milliseconds, void*) {
   // What the storage refused, tried again once its pause is over.
   page->store.retryIfDue(milliseconds);
   page->shelf.retryIfDue(milliseconds);
+  page->gamepads.poll(page->lastNow);
   ro::Stage& stage = page->engine.stage();
   const bool mayTick = filesAllowTick(stage);
   if (page->holdAt >= 0 || !mayTick) {

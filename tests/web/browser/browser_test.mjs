@@ -271,3 +271,107 @@ test('a run the storage refuses is one console line a file, play goes on, and it
       server.close();
     }
   });
+
+// A gamepad in the standard mapping, as the desktop maps SDL's game controllers: plugged in while
+// the game runs, A presses the menu's start, the stick and the d-pad move the focus in the level
+// select, Start opens the level, B leaves it; a pad pulled out with B held presses no back.
+// Chromium's own pads are stood in for by the page's navigator.getGamepads().
+test('a gamepad plays in the browser', {timeout: 120000}, async () => {
+  const server = await serve(site);
+  const {browser, close} = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(() => {
+      window.testPads = [];
+      navigator.getGamepads = () => window.testPads;
+      window.plugPad = () => {
+        window.testPads = [{id: 'test pad', index: 0, connected: true, mapping: 'standard',
+          timestamp: 0, axes: [0, 0, 0, 0],
+          buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))}];
+      };
+      window.padButton = (i, down) => {
+        Object.assign(window.testPads[0].buttons[i], {pressed: down, value: down ? 1 : 0});
+      };
+      window.padStick = (x) => { window.testPads[0].axes[0] = x; };
+    });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+    const on = (call, tick) => reachTick(page, tick).then(() => page.evaluate(call));
+    const button = async (i, tick) => {
+      await on(`padButton(${i}, true)`, tick);
+      await on(`padButton(${i}, false)`, tick + 1);
+    };
+    const stored = (key) => page.evaluate((k) => roboOrchard.stored(k), key);
+    await on('plugPad()', 440);
+    await button(0, 450);  // A
+    await reachTick(page, 550);
+    assert.equal(await stored('NEW2'), 1, 'A pressed the menu\'s start');
+    await on('padStick(0.9)', 550);  // past the dead zone: level 2, which is locked…
+    await on('padStick(0)', 553);
+    await button(14, 556);  // …and the d-pad's left, back to level 1
+    await button(9, 560);  // Start
+    await reachTick(page, 760);
+    assert.equal(await stored('GAMELEVEL'), 1, 'Start opened level 1');
+    assert.equal(await stored('TRY'), 1);
+    await button(1, 770);  // B
+    await reachTick(page, 850);
+    assert.equal(await stored('TRY'), 0, 'B went back to the level select');
+    await on('padButton(1, true)', 850);
+    await on('window.testPads = []', 852);
+    await reachTick(page, 950);
+    const before = await page.evaluate(() => roboOrchard.bridge.length);
+    await reachTick(page, 1050);
+    assert.equal(await page.evaluate(() => roboOrchard.bridge.length), before,
+      'a pad pulled out with B held went nowhere');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+    server.close();
+  }
+});
+
+// Inside a game portal's cross-origin frame (the portal on localhost, the game on 127.0.0.1), a
+// press on the game gives it the keyboard: Space then presses the menu's start instead of
+// scrolling the portal. A first visit asks for no file the site does not have.
+test('a press gives the game the keyboard inside a cross-origin frame', {timeout: 120000},
+  async () => {
+    const game = await serve(site);
+    const gameUrl = `http://127.0.0.1:${game.address().port}/`;
+    const portalPage = '<!doctype html><title>portal</title><body style="margin:0">' +
+      `<iframe src="${gameUrl}" width="800" height="480" style="border:0"></iframe>` +
+      '<div style="height:3000px">the portal\'s page</div></body>';
+    const portal = await serve(site, 0, '127.0.0.1', new Map([['/portal.html', portalPage]]));
+    const {browser, close} = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+      const missing = [];
+      page.on('response', (r) => {
+        if (r.status() >= 400 && r.url().startsWith(gameUrl)) missing.push(r.url());
+      });
+      const consoleErrors = [];
+      page.on('console', (m) => {
+        if (m.type() === 'error' && m.location()?.url?.startsWith(gameUrl)) consoleErrors.push(m.text());
+      });
+      await page.goto(`http://localhost:${portal.address().port}/portal.html`);
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      await reachTick(frame, 420);
+      await page.mouse.click(700, 50);  // on the game, away from its buttons
+      await tapKey({evaluate: frame.evaluate.bind(frame), waitForFunction: frame.waitForFunction.bind(frame),
+        keyboard: page.keyboard}, ' ', 450);
+      await reachTick(frame, 550);
+      assert.equal(await frame.evaluate(() => roboOrchard.stored('NEW2')), 1,
+        'Space reached the game and pressed start');
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the portal did not scroll');
+      assert.deepEqual(missing, []);
+      assert.deepEqual(consoleErrors, []);
+    } finally {
+      await close();
+      game.close();
+      portal.close();
+    }
+  });

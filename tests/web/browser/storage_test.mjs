@@ -1,8 +1,13 @@
 // What the browser keeps, tried as a player's browser treats it: two tabs of the game open in one
 // profile, a storage that is full and then has room again.
 //
-// RO_SITE (the built site).
+// RO_SITE (the built site), RO_WORK (a scratch folder), and what a second build is made of:
+// RO_PAGE (web/page), RO_ASSETS, RO_GAME_DIR (robo-orchard.js and .wasm), RO_SITE_FILES
+// (site-files.js), RO_SITE_SCRIPT (web/site.mjs).
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync} from 'node:fs';
+import {join, resolve} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
 import {launch, reachTick, tapKey} from './browser.mjs';
@@ -95,6 +100,66 @@ test('progress the full storage refused is saved once it has room', {timeout: 12
       assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1);
       assert.equal(lines.filter((l) => l.includes('cannot save progress')).length, 2,
         'one line for each streak of refusals');
+    } finally {
+      await close();
+      server.close();
+    }
+  });
+
+// A new build put up while the game is open: each load runs one build whole and the very next
+// load runs the new one (six reloads in a row, each cut short as a quick reloader's), the old
+// build's cache goes once nothing loads from it, and the new build plays offline.
+test('an update while the game is open: one build a load, the new one at the next', {timeout: 150000},
+  async () => {
+    const work = process.env.RO_WORK;
+    rmSync(work, {recursive: true, force: true});
+    mkdirSync(work, {recursive: true});
+    // Build B: this build with one more line in its page.
+    const pageB = join(work, 'page');
+    cpSync(process.env.RO_PAGE, pageB, {recursive: true});
+    const index = join(pageB, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('</body>', '<!-- build B -->\n</body>'));
+    execFileSync(process.execPath, [process.env.RO_SITE_SCRIPT, '--page', pageB,
+      '--assets', process.env.RO_ASSETS, '--game', process.env.RO_GAME_DIR,
+      '--site-files', process.env.RO_SITE_FILES, '--out', join(work, 'siteB')]);
+    const versionOf = (dir) => JSON.parse(readFileSync(join(dir, 'files.json'), 'utf8')).version;
+    const [a, b] = [versionOf(site), versionOf(join(work, 'siteB'))];
+    assert.notEqual(a, b);
+    const current = join(work, 'current');
+    symlinkSync(resolve(site), current);
+    const server = await serve(current);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const {browser, close} = await launch();
+    try {
+      const old = await browser.newPage();
+      await old.goto(url);
+      await old.waitForFunction(() => window.roboOrchard?.allLoaded &&
+        navigator.serviceWorker.controller !== null, {timeout: 60000});
+      assert.equal(await old.evaluate(() => roboOrchard.version), a);
+      rmSync(current);
+      symlinkSync(resolve(work, 'siteB'), current);
+      // The build of a load: the one its page names, and the one its files.json is.
+      const builds = () => old.evaluate(() => [
+        document.querySelector('script[data-version]')?.dataset.version, roboOrchard.version]);
+      for (let i = 0; i < 6; ++i) {
+        await old.reload({waitUntil: 'domcontentloaded'});
+        await old.waitForFunction(() => window.roboOrchard?.version, {timeout: 30000});
+        assert.deepEqual(await builds(), [b, b], `reload ${i + 1} runs the new build whole`);
+      }
+      await old.waitForFunction(() => window.roboOrchard?.allLoaded && roboOrchard.frames > 0,
+        {timeout: 60000});
+      // The new worker takes over and keeps only the new build.
+      await old.waitForFunction(async (v) => {
+        const names = await caches.keys();
+        return names.includes('robo-orchard-' + v) && names.filter((n) => n.startsWith('robo-orchard-')).length === 1;
+      }, {timeout: 60000, polling: 500}, b);
+      await old.evaluate(() => navigator.serviceWorker.controller.postMessage('loaded'));
+      server.closeAllConnections?.();
+      await new Promise((done) => server.close(done));
+      await old.setOfflineMode(true);
+      await old.reload();
+      await old.waitForFunction(() => window.roboOrchard?.frames > 5, {timeout: 60000});
+      assert.deepEqual(await builds(), [b, b], 'offline, the new build plays');
     } finally {
       await close();
       server.close();
