@@ -6,8 +6,6 @@
 #include <emscripten/html5.h>
 
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,7 +16,9 @@
 #include "app/settings.h"
 #include "replay/run_archive.h"
 #include "ro/bridge/watched_shelf.h"
+#include "ro/durable_file.h"
 #include "ro/engine.h"
+#include "ro/file_ops.h"
 #include "ro/frame_driver.h"
 #include "ro/settings_text.h"
 #include "ro/stderr_line.h"
@@ -224,11 +224,17 @@ namespace {
 // holds can set a setting, so no crafted link can send the player's secret elsewhere. A file
 // with a bad line is told in one line and none of it is used.
 void applySiteSettings(ro::Engine& engine) {
-  std::ifstream in("/settings.txt", std::ios::binary);
-  if (!in) return;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A settings file is a few lines: one past this is no site's, and is not read.
+  constexpr std::size_t kMostBytes = 64 * 1024;
+  const ro::FileReadResult read =
+      ro::readWholeFile(ro::posixFileOps(), "/settings.txt", kMostBytes);
+  if (read.outcome == ro::ReadOutcome::kAbsent) return;
+  if (!read.ok()) {
+    ro::writeStderrLine("settings.txt: " + read.problem + "; the site's settings are not used");
+    return;
+  }
   const ro::SettingsText settings =
-      ro::parseSettingsText(text, "settings.txt", game::settings::kKnownKeys);
+      ro::parseSettingsText(read.bytes, "settings.txt", game::settings::kKnownKeys);
   if (settings.error) {
     ro::writeStderrLine(*settings.error + "; the site's settings are not used");
     return;

@@ -141,6 +141,7 @@
       if (hooks.firstFrameAt === null) {
         hooks.firstFrameAt = performance.now();
         loading.hidden = true;
+        canvas.style.visibility = 'visible';
       }
       hooks.frames++;
     },
