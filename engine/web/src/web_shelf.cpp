@@ -69,9 +69,7 @@ std::optional<std::string> WebShelf::store(std::string_view name, std::string_vi
 }
 
 void WebShelf::retryIfDue(double now, bool atOnce) {
-  if (unsaved_.empty()) return;
-  if (atOnce) retry_.tryAtOnce();
-  if (retry_.due(now)) retry(now);
+  if (!unsaved_.empty() && retry_.shouldTry(now, atOnce)) retry(now);
 }
 
 void WebShelf::retry(double now) {

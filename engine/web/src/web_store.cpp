@@ -37,9 +37,7 @@ void WebStore::flush() {
 }
 
 void WebStore::retryIfDue(double now, bool atOnce) {
-  if (unsaved_.empty()) return;
-  if (atOnce) retry_.tryAtOnce();
-  if (retry_.due(now)) save(now);
+  if (!unsaved_.empty() && retry_.shouldTry(now, atOnce)) save(now);
 }
 
 void WebStore::save(double now) {

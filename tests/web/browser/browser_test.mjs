@@ -13,7 +13,8 @@ import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
-import {comparePictures, launch, reachTick, tapKey} from './browser.mjs';
+import {comparePictures, launch, openGame, reachTick, refuseStorage, tapKey, withBrowser}
+  from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const native = process.env.RO_NATIVE_BIN;
@@ -177,16 +178,10 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
 // to quit to): Space presses the menu's focused start
 // button, the arrows move the focus in the level select, Enter opens the level it is on, and
 // Space held in the level is the held touch that starts the course.
-test('the keyboard plays in the browser', {timeout: 120000}, async () => {
-  const server = await serve(site);
-  const {browser, close} = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+test('the keyboard plays in the browser', {timeout: 120000}, () => withBrowser(site,
+  async ({browser, url}) => {
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+    const page = await openGame(browser, url, {errors});
     const reach = (tick) => reachTick(page, tick);
     const key = (name, tick) => tapKey(page, name, tick);
     // The menu, after the loading screen and its fade. A page has nothing to quit to: the back
@@ -204,38 +199,19 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
     assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1, 'Enter opened level 1');
     assert.equal(await page.evaluate(() => roboOrchard.stored('TRY')), 1);
     assert.deepEqual(errors, []);
-  } finally {
-    await close();
-    server.close();
-  }
-});
+  }));
 
 // A storage that refuses the replays (a full quota) costs one console line for each file, and
 // the game goes on: the run's panel comes, its progress is saved, and the page keeps the run in
 // memory until the storage has room for it again.
 test('a run the storage refuses is one console line a file, play goes on, and it is saved later',
-  {timeout: 120000}, async () => {
-    const server = await serve(site);
-    const {browser, close} = await launch();
-    try {
-      const page = await browser.newPage();
-      await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
-      await page.evaluateOnNewDocument(() => {
-        window.storageFull = true;
-        const setItem = Storage.prototype.setItem;
-        Storage.prototype.setItem = function (key, value) {
-          if (window.storageFull && String(key).startsWith('robo-orchard/files/')) {
-            throw new DOMException('the quota is full', 'QuotaExceededError');
-          }
-          return setItem.call(this, key, value);
-        };
-      });
+  {timeout: 120000}, () => withBrowser(site, async ({browser, url}) => {
       const errors = [];
       const lines = [];
-      page.on('pageerror', (e) => errors.push(e.message));
-      page.on('console', (m) => lines.push(m.text()));
-      await page.goto(`http://127.0.0.1:${server.address().port}/`);
-      await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      const page = await openGame(browser, url, {errors, before: (p) => {
+        p.on('console', (m) => lines.push(m.text()));
+        return refuseStorage(p, 'robo-orchard/files/');
+      }});
       const reach = (tick) => reachTick(page, tick);
       const key = (name, tick) => tapKey(page, name, tick);
       // The menu's start, level 1 from the select, and a shot at the prompt; the robot then
@@ -266,23 +242,16 @@ test('a run the storage refuses is one console line a file, play goes on, and it
         localStorage.getItem('robo-orchard/files/replays/level1-last.replay')), kept.memory);
       assert.equal(lines.filter((l) => l.includes('could not be saved')).length, 2);
       assert.deepEqual(errors, []);
-    } finally {
-      await close();
-      server.close();
-    }
-  });
+    }));
 
 // A gamepad in the standard mapping, as the desktop maps SDL's game controllers: plugged in while
 // the game runs, A presses the menu's start, the stick and the d-pad move the focus in the level
 // select, Start opens the level, B leaves it; a pad pulled out with B held presses no back.
 // Chromium's own pads are stood in for by the page's navigator.getGamepads().
-test('a gamepad plays in the browser', {timeout: 120000}, async () => {
-  const server = await serve(site);
-  const {browser, close} = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
-    await page.evaluateOnNewDocument(() => {
+test('a gamepad plays in the browser', {timeout: 120000}, () => withBrowser(site,
+  async ({browser, url}) => {
+    const errors = [];
+    const page = await openGame(browser, url, {errors, before: (p) => p.evaluateOnNewDocument(() => {
       window.testPads = [];
       navigator.getGamepads = () => window.testPads;
       window.plugPad = () => {
@@ -294,11 +263,7 @@ test('a gamepad plays in the browser', {timeout: 120000}, async () => {
         Object.assign(window.testPads[0].buttons[i], {pressed: down, value: down ? 1 : 0});
       };
       window.padStick = (x) => { window.testPads[0].axes[0] = x; };
-    });
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+    })});
     const on = (call, tick) => reachTick(page, tick).then(() => page.evaluate(call));
     const button = async (i, tick) => {
       await on(`padButton(${i}, true)`, tick);
@@ -327,11 +292,7 @@ test('a gamepad plays in the browser', {timeout: 120000}, async () => {
     assert.equal(await page.evaluate(() => roboOrchard.bridge.length), before,
       'a pad pulled out with B held went nowhere');
     assert.deepEqual(errors, []);
-  } finally {
-    await close();
-    server.close();
-  }
-});
+  }));
 
 // Inside a game portal's cross-origin frame (the portal on localhost, the game on 127.0.0.1), a
 // press on the game gives it the keyboard: Space then presses the menu's start instead of

@@ -9,8 +9,7 @@ import {execFileSync} from 'node:child_process';
 import {cpSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
 import {test} from 'node:test';
-import {serve} from '../../../tools/serve-web.mjs';
-import {launch, reachTick, tapKey} from './browser.mjs';
+import {openGame, reachTick, refuseStorage, tapKey, withBrowser} from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const started = (page) => page.waitForFunction(() => window.roboOrchard?.frames > 0,
@@ -19,14 +18,8 @@ const started = (page) => page.waitForFunction(() => window.roboOrchard?.frames 
 // Tab B, opened while tab A plays, waits and says so; A's progress is there when B takes over
 // after A is closed, so B cannot write over it from a stale copy.
 test('a second tab waits for the first and takes over with its progress', {timeout: 120000},
-  async () => {
-    const server = await serve(site);
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    const {browser, close} = await launch();
-    try {
-      const first = await browser.newPage();
-      await first.goto(url);
-      await started(first);
+  () => withBrowser(site, async ({browser, url}) => {
+      const first = await openGame(browser, url);
       const second = await browser.newPage();
       await second.goto(url);
       await second.waitForFunction(() => window.roboOrchard?.waitingForOtherTab, {timeout: 60000});
@@ -42,34 +35,17 @@ test('a second tab waits for the first and takes over with its progress', {timeo
       assert.equal(await second.evaluate(() => roboOrchard.waitingForOtherTab), false);
       assert.equal(await second.evaluate(() => roboOrchard.stored('NEW2')), 1,
         'B plays on from what A saved');
-    } finally {
-      await close();
-      server.close();
-    }
-  });
+    }));
 
 // A quota that refuses the progress keeps the values in the page, and they reach the storage
 // once it has room: with the next change, or after a pause without one; a reload keeps them.
 test('progress the full storage refused is saved once it has room', {timeout: 120000},
-  async () => {
-    const server = await serve(site);
-    const {browser, close} = await launch();
-    try {
-      const page = await browser.newPage();
-      await page.evaluateOnNewDocument(() => {
-        window.storageFull = true;
-        const setItem = Storage.prototype.setItem;
-        Storage.prototype.setItem = function (key, value) {
-          if (window.storageFull && String(key).startsWith('robo-orchard/progress/')) {
-            throw new DOMException('the quota is full', 'QuotaExceededError');
-          }
-          return setItem.call(this, key, value);
-        };
-      });
+  () => withBrowser(site, async ({browser, url}) => {
       const lines = [];
-      page.on('console', (m) => lines.push(m.text()));
-      await page.goto(`http://127.0.0.1:${server.address().port}/`);
-      await started(page);
+      const page = await openGame(browser, url, {before: (p) => {
+        p.on('console', (m) => lines.push(m.text()));
+        return refuseStorage(p, 'robo-orchard/progress/');
+      }});
       const saved = (key) => page.evaluate((k) => localStorage.getItem('robo-orchard/progress/' + k), key);
       // Full: the level select's first visit is refused, the game goes on with it in memory.
       await tapKey(page, ' ', 450);
@@ -100,11 +76,7 @@ test('progress the full storage refused is saved once it has room', {timeout: 12
       assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1);
       assert.equal(lines.filter((l) => l.includes('cannot save progress')).length, 2,
         'one line for each streak of refusals');
-    } finally {
-      await close();
-      server.close();
-    }
-  });
+    }));
 
 // A new build put up while the game is open: each load runs one build whole and the very next
 // load runs the new one (six reloads in a row, each cut short as a quick reloader's), the old
@@ -127,10 +99,7 @@ test('an update while the game is open: one build a load, the new one at the nex
     assert.notEqual(a, b);
     const current = join(work, 'current');
     symlinkSync(resolve(site), current);
-    const server = await serve(current);
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    const {browser, close} = await launch();
-    try {
+    await withBrowser(current, async ({browser, server, url}) => {
       const old = await browser.newPage();
       await old.goto(url);
       await old.waitForFunction(() => window.roboOrchard?.allLoaded &&
@@ -160,8 +129,5 @@ test('an update while the game is open: one build a load, the new one at the nex
       await old.reload();
       await old.waitForFunction(() => window.roboOrchard?.frames > 5, {timeout: 60000});
       assert.deepEqual(await builds(), [b, b], 'offline, the new build plays');
-    } finally {
-      await close();
-      server.close();
-    }
+    });
   });

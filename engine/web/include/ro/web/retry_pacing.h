@@ -20,6 +20,11 @@ class RetryPacing {
   void saved();
   // Something new to save, or the page going away: the next try is due now.
   void tryAtOnce() { atOnce_ = true; }
+  // Whether to try now: due, or `atOnce` (the page is going away).
+  bool shouldTry(double now, bool atOnce) {
+    if (atOnce) tryAtOnce();
+    return due(now);
+  }
 
  private:
   RetryPolicy policy_;
