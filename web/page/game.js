@@ -414,6 +414,12 @@
     filesIn(2);
     more.hidden = true;
     hooks.allLoaded = true;
+    // The manifest (the game installed to a home screen) only now: the browser fetches its icon
+    // as soon as it reads it, and the first frame on a slow network waits for every byte.
+    const manifestLink = document.createElement('link');
+    manifestLink.rel = 'manifest';
+    manifestLink.href = 'manifest.webmanifest';
+    document.head.appendChild(manifestLink);
     // The worker keeps every file once the game has them all, so that keeping them does not
     // slow the first visit's own loading.
     if ('serviceWorker' in navigator) {
