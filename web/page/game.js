@@ -402,18 +402,20 @@
     const filesIn = (step) => module._ro_web_files_in?.(step);
     const restBytes = [...groups.loading, ...groups.rest].reduce((n, a) => n + a.size, 0);
     let restLoaded = 0;
-    more.hidden = GAME !== undefined || restBytes === 0;
+    // (A benchmark's page has no bar.)
+    if (more) more.hidden = GAME !== undefined || restBytes === 0;
     const moreProgress = (n) => {
       restLoaded += n;
-      document.getElementById('more-loaded').style.width = 100 * restLoaded / restBytes + '%';
+      if (more) more.firstElementChild.style.width = 100 * restLoaded / restBytes + '%';
     };
     filesIn(0);
     await fetchAssets(groups.loading, moreProgress);
     filesIn(1);
     await fetchAssets(groups.rest, moreProgress);
     filesIn(2);
-    more.hidden = true;
+    if (more) more.hidden = true;
     hooks.allLoaded = true;
+    if (GAME) return;  // a benchmark's page: not the game to install or keep
     // The manifest (the game installed to a home screen) only now: the browser fetches its icon
     // as soon as it reads it, and the first frame on a slow network waits for every byte.
     const manifestLink = document.createElement('link');
