@@ -16,7 +16,6 @@
   const loading = document.getElementById('loading');
   const bar = document.getElementById('loaded');
   const status = document.getElementById('status');
-  const turn = document.getElementById('turn');
   const banner = document.getElementById('banner');
   const board = document.getElementById('leaderboard');
   const more = document.getElementById('more');
@@ -156,7 +155,8 @@
   }
 
   // The show-all fit: the canvas as large as the viewport allows, centred, at the device's
-  // pixel density; held in portrait it stays letterboxed and asks to be turned.
+  // pixel density; held in portrait it stays letterboxed, and the page's style asks for it to
+  // be turned.
   function layout() {
     const [w, h] = page.canvasSize;
     const vw = window.innerWidth, vh = window.innerHeight;
@@ -167,7 +167,6 @@
     canvas.width = Math.max(1, Math.round(cw * dpr));
     canvas.height = Math.max(1, Math.round(ch * dpr));
     page.pixelScale = canvas.width / w;
-    turn.hidden = vh <= vw;
     Object.assign(banner.style, {
       width: BANNER_SIZE[0] * scale + 'px', height: BANNER_SIZE[1] * scale + 'px',
       left: left + cw / 2 + 'px', top: top + ch - BANNER_SIZE[1] * scale + 'px'});
