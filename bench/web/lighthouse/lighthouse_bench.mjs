@@ -39,11 +39,6 @@ for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'total-b
   const audit = lhr.audits[id];
   if (audit) console.log(`  ${audit.title}: ${audit.displayValue} (score ${audit.score})`);
 }
-const nodes = (id) => JSON.stringify(lhr.audits[id]?.details ?? {}).match(/"snippet":"(?:[^"\\]|\\.)*"/g) ?? [];
-console.log(`  the largest contentful paint: ${nodes('largest-contentful-paint-element').join(' ')}`);
-if (lhr.audits['cumulative-layout-shift'].score < 1) {
-  console.log(`  what shifted: ${nodes('layout-shifts').join(' ')}`);
-}
 if (process.env.RO_LHR) writeFileSync(process.env.RO_LHR, JSON.stringify(lhr));
 for (const [category, {auditRefs}] of Object.entries(lhr.categories)) {
   for (const ref of auditRefs) {
