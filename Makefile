@@ -50,12 +50,15 @@ check-web:
 
 # The browser build's figures (bench/web; not part of `make test`): a steady tick's heap
 # allocations in the WebAssembly build under Node, then in headless Chromium a first visit's
-# bytes and first frame, and the heaviest moment drawn beside the plain WebGL program.
+# bytes and first frame (on this machine's network and a phone's), the heaviest moment drawn
+# beside the plain WebGL program, and Lighthouse's mobile scores.
 bench-web: web
 	cd tests/web/browser && npm ci --no-audit --no-fund --silent
+	cd bench/web/lighthouse && npm ci --no-audit --no-fund --silent
 	$(WEB_BUILD)/bench/web/level_alloc_bench
 	RO_SITE=$(WEB_SITE) node bench/web/web_bench.mjs
 	RO_BENCH_SITE=$(WEB_BUILD)/bench/web/site node bench/web/draw_bench.mjs
+	cd bench/web/lighthouse && RO_SITE=$(CURDIR)/$(WEB_SITE) node lighthouse_bench.mjs
 
 serve-web:
 	node tools/serve-web.mjs $(WEB_SITE) 8000

@@ -42,9 +42,10 @@ test_only_packages+=("${server_packages[@]}" "${package_build_packages[@]}"
 machine_packages=(iproute2 systemd)
 # The browser build (make web) and its tests: Emscripten, Node for the runner and the browser
 # test (npm comes with the machine's Node), Chromium that the test drives, zip for make web-zip,
-# stb's rectangle packer for the renderer's atlas. Testing installs them too.
+# stb's rectangle packer for the renderer's atlas, cwebp for the site's lossless copies of the
+# pictures. Testing installs them too.
 web_packages=(
-  emscripten nodejs chromium zip libstb-dev
+  emscripten nodejs chromium zip libstb-dev webp
 )
 
 usage() {

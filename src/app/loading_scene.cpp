@@ -1,7 +1,6 @@
 #include "app/loading_scene.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +33,6 @@ constexpr std::array<WarmUpEffect, 10> kEffects = {{
     {"Sounds/falling.wav", true, false},
 }};
 
-constexpr int kTitleFrames = 4;
-
 }  // namespace
 
 ro::ScenePtr LoadingScene::createScene(ro::Engine& engine) {
@@ -66,11 +63,7 @@ void LoadingScene::loadTitle() {
   addChild(title, 0);
 
   std::vector<ro::ImageRef> frames;
-  for (int i = 0; i < kTitleFrames; ++i) {
-    char path[32];
-    std::snprintf(path, sizeof path, "loading/a_%d.png", i);
-    frames.push_back(engine().images().get(path));
-  }
+  for (std::string_view path : kTitleFrames) frames.push_back(engine().images().get(path));
   title->runAction(ro::repeatForever(ro::animate(std::move(frames), kTitleFrameSeconds)));
 }
 

@@ -2,6 +2,7 @@
 // warmed up, then the main menu.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "ro/engine.h"
@@ -20,8 +21,10 @@ class LoadingScene : public ro::Layer {
   static constexpr double kShowSeconds = 6.0;
   static constexpr double kFadeSeconds = 1.0;
   static constexpr double kTitleFrameSeconds = 0.3;
-  // The title's first frame: the game's first picture.
-  static constexpr std::string_view kTitleImage = "loading/a_0.png";
+  // The title's frames, the screen's only pictures; the first is the game's first picture.
+  static constexpr std::array<std::string_view, 4> kTitleFrames = {
+      "loading/a_0.png", "loading/a_1.png", "loading/a_2.png", "loading/a_3.png"};
+  static constexpr std::string_view kTitleImage = kTitleFrames[0];
 
  private:
   bool init();

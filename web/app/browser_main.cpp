@@ -6,23 +6,25 @@
 #include <emscripten/html5.h>
 
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/loading_scene.h"
 #include "app/robo_orchard_app.h"
 #include "app/settings.h"
 #include "replay/run_archive.h"
 #include "ro/bridge/watched_shelf.h"
+#include "ro/durable_file.h"
 #include "ro/engine.h"
+#include "ro/file_ops.h"
 #include "ro/frame_driver.h"
 #include "ro/settings_text.h"
 #include "ro/stderr_line.h"
 #include "ro/text/metrics_text_measurer.h"
 #include "ro/web/web_bridge.h"
+#include "ro/web/web_gamepads.h"
 #include "ro/web/web_renderer.h"
 #include "ro/web/web_services.h"
 #include "ro/web/web_shelf.h"
@@ -55,27 +57,48 @@ struct BrowserGame {
   game::RoboOrchardApp app{engine};
   ro::FrameDriver driver{engine.stage()};
   ro::web::WebRenderer renderer{text};
+  ro::web::WebGamepads gamepads{ro::GamepadKeys::toStage(engine.stage())};
   bool background = false;
   double lastNow = 0;
   double holdAt = -1;  // a test's stepping: one tick a frame up to this tick, then none
+  // What the page has fetched: 0 the first picture's files, 1 the loading screen's own too,
+  // 2 everything (ro_web_files_in).
+  int filesIn = 0;
   std::optional<std::string> keptFile;  // the last file a test read off the shelf
 };
 
 std::unique_ptr<BrowserGame> page;
 
+// The loading screen's last ticks before it changes to the menu, which needs every file.
+constexpr double kLoadingScreenTicks = game::LoadingScene::kShowSeconds / ro::Stage::kTickSeconds;
+
+// Whether the files the page has fetched so far let the next tick run: the first picture is
+// drawn at once, the loading screen runs once its own pictures are in, and waits at its end for
+// the rest.
+bool filesAllowTick(const ro::Stage& stage) {
+  if (page->filesIn >= 2) return true;
+  return page->filesIn == 1 && static_cast<double>(stage.tickIndex()) + 2 < kLoadingScreenTicks;
+}
+
 EM_BOOL onAnimationFrame(double milliseconds, void*) {
   page->lastNow = milliseconds / 1000.0;
   if (page->background) return EM_TRUE;
-  if (page->holdAt >= 0) {
-    ro::Stage& stage = page->engine.stage();
-    if (static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) stage.tick();
+  // What the storage refused, tried again once its pause is over.
+  page->store.retryIfDue(milliseconds);
+  page->shelf.retryIfDue(milliseconds);
+  page->gamepads.poll(page->lastNow);
+  ro::Stage& stage = page->engine.stage();
+  const bool mayTick = filesAllowTick(stage);
+  if (page->holdAt >= 0 || !mayTick) {
+    if (mayTick && static_cast<double>(stage.tickIndex()) < page->holdAt && !stage.paused()) {
+      stage.tick();
+    }
     page->driver.draw(page->renderer);
     page->driver.restart(page->lastNow);  // released, the game goes on from here, not in a rush
     return EM_TRUE;
   }
   page->driver.frame(page->lastNow, page->renderer);
-  // Ending the game (the back key on the main menu) leaves its last picture on the page.
-  return page->engine.stage().ended() ? EM_FALSE : EM_TRUE;
+  return EM_TRUE;
 }
 
 ro::Key keyOf(int code) {
@@ -137,10 +160,19 @@ EMSCRIPTEN_KEEPALIVE void ro_web_visibility(int visible, double milliseconds) {
   page->background = !visible;
   if (page->background) {
     page->app.enteredBackground();
+    // The page may be closed from the background: the last chance to save what was refused.
+    page->store.retryIfDue(milliseconds, true);
+    page->shelf.retryIfDue(milliseconds, true);
   } else {
     page->app.willEnterForeground();
     page->driver.restart(milliseconds / 1000.0);
   }
+}
+
+// The page has fetched the first picture's files (0), the loading screen's own (1), everything
+// (2).
+EMSCRIPTEN_KEEPALIVE void ro_web_files_in(int step) {
+  if (page) page->filesIn = step;
 }
 
 // The test hooks: the stage's tick counter and the draw calls of the last frame.
@@ -192,11 +224,17 @@ namespace {
 // holds can set a setting, so no crafted link can send the player's secret elsewhere. A file
 // with a bad line is told in one line and none of it is used.
 void applySiteSettings(ro::Engine& engine) {
-  std::ifstream in("/settings.txt", std::ios::binary);
-  if (!in) return;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A settings file is a few lines: one past this is no site's, and is not read.
+  constexpr std::size_t kMostBytes = 64 * 1024;
+  const ro::FileReadResult read =
+      ro::readWholeFile(ro::posixFileOps(), "/settings.txt", kMostBytes);
+  if (read.outcome == ro::ReadOutcome::kAbsent) return;
+  if (!read.ok()) {
+    ro::writeStderrLine("settings.txt: " + read.problem + "; the site's settings are not used");
+    return;
+  }
   const ro::SettingsText settings =
-      ro::parseSettingsText(text, "settings.txt", game::settings::kKnownKeys);
+      ro::parseSettingsText(read.bytes, "settings.txt", game::settings::kKnownKeys);
   if (settings.error) {
     ro::writeStderrLine(*settings.error + "; the site's settings are not used");
     return;
@@ -214,6 +252,8 @@ int main() {
   page->bridge.goOnline({.serverUrl = game::settings::leaderboardUrl(page->engine),
                          .playerName = game::settings::playerName(page->engine)},
                         page->shelf);
+  // A page has nothing to quit to: the main menu's back key does nothing here.
+  page->engine.stage().refuseEnd();
   page->app.initContextAttributes();
   if (!page->app.launchFinished()) {
     ro::writeStderrLine("the game did not start");

@@ -2,15 +2,19 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 namespace ro {
 
 std::optional<Size> readPngSize(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  // C's streams rather than C++'s: without iostreams the browser's wasm is a fifth smaller,
+  // which a phone on a slow network waits for before the first frame.
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
+                                                              &std::fclose);
   std::array<unsigned char, 24> head{};
-  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+  if (!in || std::fread(head.data(), 1, head.size(), in.get()) != head.size()) return std::nullopt;
   constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   for (std::size_t i = 0; i < kSignature.size(); ++i) {
     if (head[i] != kSignature[i]) return std::nullopt;

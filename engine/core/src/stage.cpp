@@ -69,7 +69,7 @@ void Stage::advanceTransition(double dt) {
 }
 
 void Stage::end() {
-  if (ended_ || !gate_.open()) return;
+  if (ended_ || endRefused_ || !gate_.open()) return;
   ended_ = true;
   if (onEnd) onEnd();
 }

@@ -109,13 +109,7 @@ class SdlWindow::Loop final : public ro::FrameSink {
         app_(app),
         options_(options),
         driver_(engine.stage(), options.maxTicksPerFrame),
-        gamepads_([this](ro::Key key, bool pressed, bool repeat) {
-          if (pressed) {
-            engine_.stage().queueKeyPressed(key, repeat);
-          } else {
-            engine_.stage().queueKeyReleased(key);
-          }
-        }) {}
+        gamepads_(ro::GamepadKeys::toStage(engine.stage())) {}
 
   LoopResult run() {
     driver_.restart(now());

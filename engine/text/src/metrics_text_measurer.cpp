@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "ro/stderr_line.h"
 
@@ -12,6 +12,21 @@ namespace ro::text {
 namespace {
 // The desktop opens a font at the whole point size nearest the label's.
 int pointSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+// The whole file, or nothing when it cannot be read. C's streams rather than C++'s: without
+// iostreams the browser's wasm is a fifth smaller, which a phone on a slow network waits for
+// before the first frame.
+std::optional<std::string> readText(const std::filesystem::path& file) {
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
+                                                              &std::fclose);
+  if (!in) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
+    text.append(chunk, n);
+  if (std::ferror(in.get())) return std::nullopt;
+  return text;
+}
 }  // namespace
 
 MetricsTextMeasurer::MetricsTextMeasurer(std::filesystem::path assetRoot)
@@ -25,13 +40,11 @@ const FontMetrics* MetricsTextMeasurer::tableFor(const std::string& fontPath) {
   auto it = tables_.find(fontPath);
   if (it == tables_.end()) {
     const std::filesystem::path file = root_ / metricsPathOf(fontPath);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = readText(file);
     std::optional<FontMetrics> table;
-    if (!in) {
+    if (!text) {
       writeStderrLine("cannot size labels of " + fontPath + ": cannot read " + file.string());
-    } else if (auto parsed = parseFontMetrics(text.str()); parsed.error) {
+    } else if (auto parsed = parseFontMetrics(*text); parsed.error) {
       writeStderrLine("cannot size labels of " + fontPath + ": " + file.string() + " " +
                       *parsed.error);
     } else {

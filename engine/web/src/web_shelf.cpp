@@ -1,5 +1,7 @@
 #include "ro/web/web_shelf.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -35,20 +37,50 @@ void WebShelf::write(std::string_view name, std::string_view bytes) {
                     "\" in this browser's storage; it is not kept");
     return;
   }
+  const double now = emscripten_get_now();
+  const std::optional<std::string> problem = store(name, bytes);
+  const auto it = unsaved_.find(name);
+  if (problem) {
+    // Told once for a streak of refused writes of this file, as the desktop tells a failing
+    // disk.
+    if (it == unsaved_.end()) {
+      writeStderrLine(std::string(name) + " could not be saved in this browser's storage: " +
+                      *problem + "; play goes on");
+    }
+    unsaved_[std::string(name)].assign(bytes);
+    retry_.refused(now);
+    return;
+  }
+  if (it != unsaved_.end()) unsaved_.erase(it);
+  // The storage took this one: those it refused before may fit now too.
+  if (unsaved_.empty()) {
+    retry_.saved();
+  } else {
+    retry(now);
+  }
+}
+
+std::optional<std::string> WebShelf::store(std::string_view name, std::string_view bytes) {
   const Malloced problem(
       ro_web_shelf_write(keyOf(name).c_str(), bytes.data(), static_cast<int>(bytes.size())),
       &std::free);
-  const auto it = unsaved_.find(name);
-  if (!problem) {
-    if (it != unsaved_.end()) unsaved_.erase(it);
-    return;
+  if (!problem) return std::nullopt;
+  return std::string(problem.get());
+}
+
+void WebShelf::retryIfDue(double now, bool atOnce) {
+  if (!unsaved_.empty() && retry_.shouldTry(now, atOnce)) retry(now);
+}
+
+void WebShelf::retry(double now) {
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    it = store(it->first, it->second) ? std::next(it) : unsaved_.erase(it);
   }
-  // Told once for a streak of refused writes of this file, as the desktop tells a failing disk.
-  if (it == unsaved_.end()) {
-    writeStderrLine(std::string(name) + " could not be saved in this browser's storage: " +
-                    problem.get() + "; play goes on");
+  if (unsaved_.empty()) {
+    retry_.saved();
+  } else {
+    retry_.refused(now);
   }
-  unsaved_[std::string(name)].assign(bytes);
 }
 
 std::vector<std::string> WebShelf::names(std::string_view folder) const {
@@ -75,6 +107,7 @@ std::vector<std::string> WebShelf::names(std::string_view folder) const {
 
 void WebShelf::remove(std::string_view name) {
   if (const auto it = unsaved_.find(name); it != unsaved_.end()) unsaved_.erase(it);
+  if (unsaved_.empty()) retry_.saved();
   if (isShelfName(name)) ro_web_shelf_remove(keyOf(name).c_str());
 }
 

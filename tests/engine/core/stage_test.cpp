@@ -156,6 +156,18 @@ TEST_F(CoreTest, ClosingTellsTheRunningSceneOnceAndStopsTheTicks) {
   EXPECT_TRUE(stage().closed());
 }
 
+TEST_F(CoreTest, AStageThatRefusesToEndGoesOn) {
+  int ends = 0;
+  stage().onEnd = [&] { ++ends; };
+  stage().refuseEnd();
+  ticks(1);
+  stage().end();
+  ticks(3);
+  EXPECT_FALSE(stage().ended());
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(stage().tickIndex(), 4);
+}
+
 TEST_F(CoreTest, BackgroundStopsTicksAndTheFirstTickBackSeesNoTime) {
   auto n = Node::create(engine());
   scene->addChild(n);

@@ -5,6 +5,7 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import puppeteer from 'puppeteer-core';
+import {serve} from '../../../tools/serve-web.mjs';
 
 export function findChromium() {
   if (process.env.RO_CHROMIUM) return process.env.RO_CHROMIUM;
@@ -31,6 +32,46 @@ export async function launch(extraArgs = []) {
     rmSync(profile, {recursive: true, force: true});
   };
   return {browser, close};
+}
+
+// `site` served on 127.0.0.1 and a fresh browser for as long as `body({browser, server, url})`
+// runs; both are closed after it, however it ends.
+export async function withBrowser(site, body) {
+  const server = await serve(site);
+  const {browser, close} = await launch();
+  try {
+    return await body({browser, server, url: `http://127.0.0.1:${server.address().port}/`});
+  } finally {
+    await close();
+    server.close();
+  }
+}
+
+// A new tab of `browser` at `url`, 800 × 480, once the game has drawn its first frame; its
+// uncaught errors are collected in `errors`. `before(page)` runs before the page is opened.
+export async function openGame(browser, url, {before = async () => {}, errors = []} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+  page.on('pageerror', (e) => errors.push(e.message));
+  await before(page);
+  await page.goto(url);
+  await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+  return page;
+}
+
+// From its next document on, `page`'s localStorage refuses every key that starts with `prefix`
+// as a full quota does, while the page's `window.storageFull` is true (it starts so).
+export function refuseStorage(page, prefix) {
+  return page.evaluateOnNewDocument((refused) => {
+    window.storageFull = true;
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (window.storageFull && String(key).startsWith(refused)) {
+        throw new DOMException('the quota is full', 'QuotaExceededError');
+      }
+      return setItem.call(this, key, value);
+    };
+  }, prefix);
 }
 
 // Steps the page's game one tick a frame up to `tick` and holds it there (the page's `holdAt`

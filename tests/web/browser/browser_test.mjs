@@ -13,7 +13,8 @@ import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {serve} from '../../../tools/serve-web.mjs';
-import {comparePictures, launch, reachTick, tapKey} from './browser.mjs';
+import {comparePictures, launch, openGame, reachTick, refuseStorage, tapKey, withBrowser}
+  from './browser.mjs';
 
 const site = process.env.RO_SITE;
 const native = process.env.RO_NATIVE_BIN;
@@ -118,6 +119,10 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
       await reach(target);
       assert.equal(await page.evaluate(() => roboOrchard.audioState()), 'running',
         'the first gesture resumed the audio context');
+      // The loading screen's silent warm-up came before any gesture and started nothing; the
+      // first tap, on the menu's start button, sounds as the ones after it do.
+      assert.equal((await page.evaluate(() => roboOrchard.played))[0], 'Sounds/sfx_menu_move4.wav',
+        'the tap that resumed the audio context plays its own sound');
 
       for (const [name, dataUrl] of Object.entries(shots)) {
         writeFileSync(join(work, 'browser-' + name), Buffer.from(dataUrl.split(',')[1], 'base64'));
@@ -169,23 +174,22 @@ test('the browser build plays from the loading screen to a clear of level 1, onl
     }
   });
 
-// The keyboard plays in the browser as in the window: Space presses the menu's focused start
+// The keyboard plays in the browser as in the window (but for the menu's back, which has nothing
+// to quit to): Space presses the menu's focused start
 // button, the arrows move the focus in the level select, Enter opens the level it is on, and
 // Space held in the level is the held touch that starts the course.
-test('the keyboard plays in the browser', {timeout: 120000}, async () => {
-  const server = await serve(site);
-  const {browser, close} = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
+test('the keyboard plays in the browser', {timeout: 120000}, () => withBrowser(site,
+  async ({browser, url}) => {
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+    const page = await openGame(browser, url, {errors});
     const reach = (tick) => reachTick(page, tick);
     const key = (name, tick) => tapKey(page, name, tick);
-    let tick = 450;  // the menu, after the loading screen and its fade
-    await key(' ', tick);
+    // The menu, after the loading screen and its fade. A page has nothing to quit to: the back
+    // keys there do nothing, and the game goes on.
+    let tick = 440;
+    await key('Escape', tick);
+    await key('Backspace', tick += 3);
+    await key(' ', tick = 450);
     await reach(tick += 100);
     assert.equal(await page.evaluate(() => roboOrchard.stored('NEW2')), 1, 'Space opened the level select');
     await key('ArrowRight', tick);
@@ -195,37 +199,19 @@ test('the keyboard plays in the browser', {timeout: 120000}, async () => {
     assert.equal(await page.evaluate(() => roboOrchard.stored('GAMELEVEL')), 1, 'Enter opened level 1');
     assert.equal(await page.evaluate(() => roboOrchard.stored('TRY')), 1);
     assert.deepEqual(errors, []);
-  } finally {
-    await close();
-    server.close();
-  }
-});
+  }));
 
 // A storage that refuses the replays (a full quota) costs one console line for each file, and
 // the game goes on: the run's panel comes, its progress is saved, and the page keeps the run in
-// memory for as long as it is open.
-test('a run the storage refuses is one console line a file, and play goes on',
-  {timeout: 120000}, async () => {
-    const server = await serve(site);
-    const {browser, close} = await launch();
-    try {
-      const page = await browser.newPage();
-      await page.setViewport({width: 800, height: 480, deviceScaleFactor: 1});
-      await page.evaluateOnNewDocument(() => {
-        const setItem = Storage.prototype.setItem;
-        Storage.prototype.setItem = function (key, value) {
-          if (String(key).startsWith('robo-orchard/files/')) {
-            throw new DOMException('the quota is full', 'QuotaExceededError');
-          }
-          return setItem.call(this, key, value);
-        };
-      });
+// memory until the storage has room for it again.
+test('a run the storage refuses is one console line a file, play goes on, and it is saved later',
+  {timeout: 120000}, () => withBrowser(site, async ({browser, url}) => {
       const errors = [];
       const lines = [];
-      page.on('pageerror', (e) => errors.push(e.message));
-      page.on('console', (m) => lines.push(m.text()));
-      await page.goto(`http://127.0.0.1:${server.address().port}/`);
-      await page.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      const page = await openGame(browser, url, {errors, before: (p) => {
+        p.on('console', (m) => lines.push(m.text()));
+        return refuseStorage(p, 'robo-orchard/files/');
+      }});
       const reach = (tick) => reachTick(page, tick);
       const key = (name, tick) => tapKey(page, name, tick);
       // The menu's start, level 1 from the select, and a shot at the prompt; the robot then
@@ -247,9 +233,106 @@ test('a run the storage refuses is one console line a file, and play goes on',
       }));
       assert.match(kept.memory, /^robo-orchard replay 2\nrules \d+\nlevel 1\n[^]*\noutcome lost 0\n/);
       assert.deepEqual(kept.stored, []);
+      // Room again: the refused files are tried again after a pause, with no line more.
+      await page.evaluate(() => { window.storageFull = false; });
+      await page.waitForFunction(() => ['last', 'best'].every((which) =>
+        localStorage.getItem(`robo-orchard/files/replays/level1-${which}.replay`) !== null),
+      {timeout: 40000});
+      assert.equal(await page.evaluate(() =>
+        localStorage.getItem('robo-orchard/files/replays/level1-last.replay')), kept.memory);
+      assert.equal(lines.filter((l) => l.includes('could not be saved')).length, 2);
       assert.deepEqual(errors, []);
+    }));
+
+// A gamepad in the standard mapping, as the desktop maps SDL's game controllers: plugged in while
+// the game runs, A presses the menu's start, the stick and the d-pad move the focus in the level
+// select, Start opens the level, B leaves it; a pad pulled out with B held presses no back.
+// Chromium's own pads are stood in for by the page's navigator.getGamepads().
+test('a gamepad plays in the browser', {timeout: 120000}, () => withBrowser(site,
+  async ({browser, url}) => {
+    const errors = [];
+    const page = await openGame(browser, url, {errors, before: (p) => p.evaluateOnNewDocument(() => {
+      window.testPads = [];
+      navigator.getGamepads = () => window.testPads;
+      window.plugPad = () => {
+        window.testPads = [{id: 'test pad', index: 0, connected: true, mapping: 'standard',
+          timestamp: 0, axes: [0, 0, 0, 0],
+          buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))}];
+      };
+      window.padButton = (i, down) => {
+        Object.assign(window.testPads[0].buttons[i], {pressed: down, value: down ? 1 : 0});
+      };
+      window.padStick = (x) => { window.testPads[0].axes[0] = x; };
+    })});
+    const on = (call, tick) => reachTick(page, tick).then(() => page.evaluate(call));
+    const button = async (i, tick) => {
+      await on(`padButton(${i}, true)`, tick);
+      await on(`padButton(${i}, false)`, tick + 1);
+    };
+    const stored = (key) => page.evaluate((k) => roboOrchard.stored(k), key);
+    await on('plugPad()', 440);
+    await button(0, 450);  // A
+    await reachTick(page, 550);
+    assert.equal(await stored('NEW2'), 1, 'A pressed the menu\'s start');
+    await on('padStick(0.9)', 550);  // past the dead zone: level 2, which is locked…
+    await on('padStick(0)', 553);
+    await button(14, 556);  // …and the d-pad's left, back to level 1
+    await button(9, 560);  // Start
+    await reachTick(page, 760);
+    assert.equal(await stored('GAMELEVEL'), 1, 'Start opened level 1');
+    assert.equal(await stored('TRY'), 1);
+    await button(1, 770);  // B
+    await reachTick(page, 850);
+    assert.equal(await stored('TRY'), 0, 'B went back to the level select');
+    await on('padButton(1, true)', 850);
+    await on('window.testPads = []', 852);
+    await reachTick(page, 950);
+    const before = await page.evaluate(() => roboOrchard.bridge.length);
+    await reachTick(page, 1050);
+    assert.equal(await page.evaluate(() => roboOrchard.bridge.length), before,
+      'a pad pulled out with B held went nowhere');
+    assert.deepEqual(errors, []);
+  }));
+
+// Inside a game portal's cross-origin frame (the portal on localhost, the game on 127.0.0.1), a
+// press on the game gives it the keyboard: Space then presses the menu's start instead of
+// scrolling the portal. A first visit asks for no file the site does not have.
+test('a press gives the game the keyboard inside a cross-origin frame', {timeout: 120000},
+  async () => {
+    const game = await serve(site);
+    const gameUrl = `http://127.0.0.1:${game.address().port}/`;
+    const portalPage = '<!doctype html><title>portal</title><body style="margin:0">' +
+      `<iframe src="${gameUrl}" width="800" height="480" style="border:0"></iframe>` +
+      '<div style="height:3000px">the portal\'s page</div></body>';
+    const portal = await serve(site, 0, '127.0.0.1', new Map([['/portal.html', portalPage]]));
+    const {browser, close} = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+      const missing = [];
+      page.on('response', (r) => {
+        if (r.status() >= 400 && r.url().startsWith(gameUrl)) missing.push(r.url());
+      });
+      const consoleErrors = [];
+      page.on('console', (m) => {
+        if (m.type() === 'error' && m.location()?.url?.startsWith(gameUrl)) consoleErrors.push(m.text());
+      });
+      await page.goto(`http://localhost:${portal.address().port}/portal.html`);
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => window.roboOrchard?.frames > 0, {timeout: 60000});
+      await reachTick(frame, 420);
+      await page.mouse.click(700, 50);  // on the game, away from its buttons
+      await tapKey({evaluate: frame.evaluate.bind(frame), waitForFunction: frame.waitForFunction.bind(frame),
+        keyboard: page.keyboard}, ' ', 450);
+      await reachTick(frame, 550);
+      assert.equal(await frame.evaluate(() => roboOrchard.stored('NEW2')), 1,
+        'Space reached the game and pressed start');
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the portal did not scroll');
+      assert.deepEqual(missing, []);
+      assert.deepEqual(consoleErrors, []);
     } finally {
       await close();
-      server.close();
+      game.close();
+      portal.close();
     }
   });

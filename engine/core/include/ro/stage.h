@@ -59,6 +59,9 @@ class Stage {
   // after it.
   void close();
   bool closed() const { return closed_; }
+  // A platform with nothing to quit to (a browser page) makes end() do nothing: the game there
+  // goes on where a window would close.
+  void refuseEnd() { endRefused_ = true; }
 
   // Background: no ticks, and input that arrives is dropped. The first tick after coming back
   // sees no elapsed time and ends every touch that was held, as if it had been let go.
@@ -144,6 +147,7 @@ class Stage {
   std::int64_t tick_ = 0;
   bool ended_ = false;
   bool closed_ = false;
+  bool endRefused_ = false;
   bool paused_ = false;
   bool zeroNextTick_ = false;
   InputFeed* feed_ = nullptr;
