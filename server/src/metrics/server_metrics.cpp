@@ -31,6 +31,8 @@ std::string_view verdictName(Verdict::Kind kind) {
       return "verified";
     case Verdict::Kind::kRefused:
       return "refused";
+    case Verdict::Kind::kUnsupported:
+      return "unsupported";
     case Verdict::Kind::kUnavailable:
       return "unavailable";
   }
