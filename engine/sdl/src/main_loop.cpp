@@ -82,7 +82,7 @@ LoopOptions LoopOptions::fromEnvironment() {
     }
   }
   if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
-    options.maxFrames = std::max(0LL, std::atoll(frames));
+    options.maxPresents = std::max(0LL, std::atoll(frames));
   }
   if (const char* ticks = std::getenv("RO_MAX_TICKS")) {
     options.maxTicks = std::max(0LL, std::atoll(ticks));
@@ -116,6 +116,7 @@ class SdlWindow::Loop final : public ro::FrameSink {
     ro::Stage& stage = engine_.stage();
     while (!quit_ && !stage.ended()) {
       if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
+      if (options_.maxPresents > 0 && result_.presents >= options_.maxPresents) break;
       if (ticksUsedUp()) break;
       if (options_.onFrame) options_.onFrame(result_.frames);
       pollEvents();

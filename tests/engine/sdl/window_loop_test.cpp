@@ -165,6 +165,24 @@ TEST_F(WindowLoopTest, A30HzDisplayGetsTwoTicksAFrame) {
   EXPECT_EQ(result.droppedTicks, 0);
 }
 
+// RO_MAX_FRAMES is a count of pictures: on a display faster than the ticks, most rounds of the
+// loop show nothing new and must not use it up.
+TEST_F(WindowLoopTest, RoMaxFramesCountsPicturesPresentedNotRoundsOfTheLoop) {
+  ::setenv("RO_MAX_FRAMES", "120", 1);
+  const LoopOptions fromEnvironment = LoopOptions::fromEnvironment();
+  ::unsetenv("RO_MAX_FRAMES");
+  EXPECT_EQ(fromEnvironment.maxPresents, 120);
+  EXPECT_EQ(fromEnvironment.maxFrames, 0);
+
+  options.maxPresents = fromEnvironment.maxPresents;
+  const double start = now;
+  options.onFrame = [&](std::int64_t f) { now = start + static_cast<double>(f) / 144.0; };
+  const LoopResult result = window.run(engine(), app, options);
+  EXPECT_EQ(result.presents, 120);
+  EXPECT_GT(result.frames, 2 * 120) << "144 rounds a second, 60 of them with a tick";
+  EXPECT_EQ(result.ticks, 119) << "the first picture before any tick, then one a tick";
+}
+
 TEST_F(WindowLoopTest, AStallRunsAtMostTheCap) {
   std::int64_t before = 0, most = 0;
   options.maxTicksPerFrame = 5;

@@ -18,8 +18,11 @@ struct LoopOptions {
   std::function<void(double seconds)> sleep;
   // A stall of the display owes many ticks; beyond this many a frame they are dropped.
   int maxTicksPerFrame = 5;
-  // Stop after this many frames (0: no limit).
+  // Stop after this many rounds of the loop (0: no limit): a test that paces the frames itself.
   std::int64_t maxFrames = 0;
+  // Stop after this many pictures presented (0: no limit). Rounds that show nothing new (a fast
+  // display between ticks, the background) do not count.
+  std::int64_t maxPresents = 0;
   // Stop after this many ticks (0: no limit): a stop in game time, whatever the frame rate.
   std::int64_t maxTicks = 0;
   // Drawn over the game after each frame, in canvas pixels with y down (the renderer's
@@ -37,8 +40,8 @@ struct LoopOptions {
   // parent process can time the start-up to the first picture; -1: none.
   int firstPresentFd = -1;
 
-  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N, RO_MAX_TICKS=N and RO_FIRST_PRESENT_FD=FD,
-  // for looking at and timing the real window path.
+  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N (pictures presented), RO_MAX_TICKS=N and
+  // RO_FIRST_PRESENT_FD=FD, for looking at and timing the real window path.
   static LoopOptions fromEnvironment();
 };
 

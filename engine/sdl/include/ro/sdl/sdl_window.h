@@ -57,7 +57,7 @@ class SdlWindow : public ro::Display {
   void createView(std::string_view name) override;
   const std::string& viewName() const { return viewName_; }
 
-  // Runs until the window is closed, the stage ends or options.maxFrames is reached.
+  // Runs until the window is closed, the stage ends or a bound of `options` is reached.
   // launchFinished() is the caller's, before this. Needs an open window.
   LoopResult run(ro::Engine& engine, ro::Application& app, const LoopOptions& options = {});
 
