@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "ro/input.h"
+
 namespace ro::sdl {
 
 struct LoopOptions {
@@ -31,6 +33,10 @@ struct LoopOptions {
   // Sees every event before the game does; true when it took the event, which the game then
   // never gets (the desktop bridge's leaderboard overlay takes the click that closes it).
   std::function<bool(const SDL_Event&)> interceptEvent;
+  // Sees every key the game would get, from the keyboard or a gamepad, named as the game names
+  // it (ro/input.h), before the stage does; true when it took the key, which the stage then never
+  // gets. Repeats of a held key come as presses too.
+  std::function<bool(ro::Key key, bool pressed)> interceptKey;
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(std::int64_t frame)> onFrame;
   // Save the window's picture once the game has run this many seconds of ticks.
