@@ -1,8 +1,8 @@
 // --replay FILE: a recorded run played back through the game's own code. Headless, it prints the
-// run's trace and proves the run; in the window, the player watches it and the back key (B on a gamepad) leaves.
-// Either way the level opens as `--level N` opens it, the clock stands at the recorded seed, the
-// store is a scratch store in memory holding what the run's set-up read, and the replay player is
-// the only file shelf: the player's data folder is never opened.
+// run's trace and proves the run; in the window, the player watches it and the back key (B on a
+// gamepad) leaves. Either way the level opens as `--level N` opens it, the clock stands at the
+// recorded seed, the store is a scratch store in memory holding what the run's set-up read, and the
+// replay player is the only file shelf: the player's data folder is never opened.
 #include <SDL2/SDL.h>
 
 #include <iostream>
@@ -12,12 +12,12 @@
 
 #include "app/robo_orchard_app.h"
 #include "modes.h"
-#include "ro/input.h"
 #include "regular_file.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "ro/engine.h"
 #include "ro/headless/headless_platform.h"
+#include "ro/input.h"
 #include "ro/null/fixed_clock.h"
 #include "ro/null/memory_store.h"
 #include "ro/null/null_services.h"

@@ -109,13 +109,12 @@ std::string BridgeOverlay::fittedName(std::string_view name, float size, int out
   return fitToWidth(name, kNameWidth, [font](std::string_view line) {
     int w = 0, h = 0;
     return TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) == 0 ? static_cast<float>(w)
-                                                                        : 0.0f;
+                                                                      : 0.0f;
   });
 }
 
 void BridgeOverlay::fillCanvasRect(const SDL_FRect& r, SDL_Color color) {
-  const SDL_FRect at{originX_ + r.x * scale_, originY_ + r.y * scale_, r.w * scale_,
-                     r.h * scale_};
+  const SDL_FRect at{originX_ + r.x * scale_, originY_ + r.y * scale_, r.w * scale_, r.h * scale_};
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
   SDL_RenderFillRectF(renderer_, &at);
 }
@@ -131,9 +130,9 @@ void BridgeOverlay::drawLeaderboard(int outputWidth, int outputHeight) {
   originY_ = (outputHeight - kCanvasHeight * scale_) / 2;
 
   fillCanvasRect(kCard, kCardEdgeColor);
-  fillCanvasRect({kCard.x + kCardEdge, kCard.y + kCardEdge, kCard.w - 2 * kCardEdge,
-                  kCard.h - 2 * kCardEdge},
-                 kCardColor);
+  fillCanvasRect(
+      {kCard.x + kCardEdge, kCard.y + kCardEdge, kCard.w - 2 * kCardEdge, kCard.h - 2 * kCardEdge},
+      kCardColor);
 
   drawText({"LEADERBOARD", 44, 3}, 400, 52, Align::kCentre);
   const std::string& id = bridge_.shownLeaderboardId();

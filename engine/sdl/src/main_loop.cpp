@@ -111,7 +111,8 @@ class SdlWindow::Loop final : public ro::FrameSink {
         driver_(engine.stage(), options.maxTicksPerFrame),
         // Through the loop, so that what takes the keys first (a replay's watcher) sees the
         // pads' too.
-        gamepads_([this](ro::Key key, bool pressed, bool repeat) { gameKey(key, pressed, repeat); }) {}
+        gamepads_(
+            [this](ro::Key key, bool pressed, bool repeat) { gameKey(key, pressed, repeat); }) {}
 
   LoopResult run() {
     driver_.restart(now());

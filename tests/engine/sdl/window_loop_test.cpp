@@ -607,9 +607,11 @@ TEST_F(WindowLoopTest, AKeyTakenBeforeTheStageIsNamedAsTheGameNamesItFromAKeyboa
     if (f == 5) pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     if (f == 6) pushKey(SDL_KEYUP, SDL_SCANCODE_AC_BACK);
   });
-  const std::vector<std::pair<Key, bool>> expected = {{Key::PadB, true},   {Key::PadB, false},
-                                                       {Key::Escape, true}, {Key::Escape, false},
-                                                       {Key::Escape, false}};
+  const std::vector<std::pair<Key, bool>> expected = {{Key::PadB, true},
+                                                      {Key::PadB, false},
+                                                      {Key::Escape, true},
+                                                      {Key::Escape, false},
+                                                      {Key::Escape, false}};
   EXPECT_EQ(taken, expected);
   for (const auto& [key, pressed] : taken) EXPECT_TRUE(isBackKey(key));
   EXPECT_TRUE(keys.empty());
