@@ -18,6 +18,16 @@ RendererPtr makeRenderer(SDL_Window* window) {
   constexpr Uint32 kTries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
                                SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
   for (Uint32 flags : kTries) {
+    // SDL's software renderer would present its picture through OpenGL where it can: where no
+    // accelerated renderer could be made, that OpenGL is at best one on the processor, and
+    // uploading each frame to it costs more than drawing it (at 1600 × 960, half the frame
+    // rate). The window's own surface is shown as it is instead. An environment variable that
+    // says otherwise still wins.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((flags & SDL_RENDERER_SOFTWARE) != 0 ||
+        (driver && SDL_strcasecmp(driver, "software") == 0)) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (RendererPtr renderer{SDL_CreateRenderer(window, -1, flags)}) return renderer;
   }
   return nullptr;
@@ -141,7 +151,8 @@ void SdlWindow::restoreWindowed() {
   }
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.get(), &w, &h);
-  if (w != windowed_.w || h != windowed_.h) SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
+  if (w != windowed_.w || h != windowed_.h)
+    SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
   moveContentTo(windowed_.x, windowed_.y);
 }
 
