@@ -73,10 +73,16 @@ start() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
 }
 # Closed as a player closes it: openbox's Alt+F4, which asks the game to quit, and it saves.
+# On a loaded machine the key may come before openbox has given the window the focus: asked
+# again, a few times.
 close() {
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  xdotool key alt+F4
-  wait_until 10 eval '! kill -0 "$pid" 2>/dev/null' || fail "the game did not close on Alt+F4"
+  local try
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    xdotool key alt+F4
+    wait_until 5 eval '! kill -0 "$pid" 2>/dev/null' && break
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the game did not close on Alt+F4"
   wait "$pid" || fail "the game exited with $?"
   pid=""
 }

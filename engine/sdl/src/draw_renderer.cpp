@@ -42,6 +42,13 @@ bool isUpright(const DrawQuad& q) {
   return c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
 }
 
+// The texture's image `scale` times as large is a whole number of pixels wide and high.
+bool wholePixels(const TextureCache::Texture& texture, SDL_FPoint scale) {
+  const float w = static_cast<float>(texture.w) * scale.x;
+  const float h = static_cast<float>(texture.h) * scale.y;
+  return std::fabs(w - std::round(w)) < 0.01f && std::fabs(h - std::round(h)) < 0.01f;
+}
+
 // The quad is as large, in canvas points, as the image the texture holds (a copy at a window's
 // scale holds it in more pixels).
 bool atOwnSize(const DrawQuad& q, const TextureCache::Texture& texture) {
@@ -199,9 +206,12 @@ TextureCache::Texture DrawListRenderer::textureOf(const DrawQuad& quad) {
       // copied 1:1 from its copy at the window's scale instead of being stretched in every
       // frame. Only there: stretched again or turned, the copy would show other texels than the
       // image stretched once.
+      // And only where the copy comes out a whole number of pixels: SDL's triangle filler
+      // drawing a copy a fraction smaller than its quad reads a row past its end.
       const bool scaled = pixelScale_.x != 1 || pixelScale_.y != 1;
       if (!software_ || !fastPaths_ || !scaledCopies_ || !scaled || !textures.own.texture ||
-          !isUpright(quad) || !atOwnSize(quad, textures.own)) {
+          !isUpright(quad) || !atOwnSize(quad, textures.own) ||
+          !wholePixels(textures.own, pixelScale_)) {
         return textures.own;
       }
       if (!textures.atScale)

@@ -103,7 +103,9 @@ bool RotatedSprites::make(const TextureCache::Texture& image, const Key& key,
   const int square = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
   bool made = false;
   images_.withPixels(image.texture, [&](SDL_Surface& pixels) {
-    const Uint32 format = pixels.format->format;
+    // With alpha, whatever the image's layout (an opaque one has none): the corners a turn
+    // uncovers are clear.
+    const Uint32 format = images_.alphaFormat();
     SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, square, square * kTurns, 32, format));
     if (!sheet) return;
     RendererPtr painter(SDL_CreateSoftwareRenderer(sheet.get()));

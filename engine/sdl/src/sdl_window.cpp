@@ -14,21 +14,49 @@
 namespace ro::sdl {
 namespace {
 
+// An OpenGL renderer whose OpenGL draws on the processor (Mesa's llvmpipe, softpipe or swrast,
+// what a machine without a GPU has): SDL takes it for accelerated, but it draws the game's
+// frames several times slower than SDL's own software renderer does (at 1600 × 960 about 36
+// frames a second against 60).
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+      SDL_strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (SDL_strstr(name, software)) return true;
+  }
+  return false;
+}
+
 RendererPtr makeRenderer(SDL_Window* window) {
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is the one used, whatever draws it.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool named = asked && *asked;
   constexpr Uint32 kTries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
                                SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
   for (Uint32 flags : kTries) {
+    const bool software =
+        (flags & SDL_RENDERER_SOFTWARE) != 0 || (named && SDL_strcasecmp(asked, "software") == 0);
     // SDL's software renderer would present its picture through OpenGL where it can: where no
-    // accelerated renderer could be made, that OpenGL is at best one on the processor, and
-    // uploading each frame to it costs more than drawing it (at 1600 × 960, half the frame
-    // rate). The window's own surface is shown as it is instead. An environment variable that
-    // says otherwise still wins.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((flags & SDL_RENDERER_SOFTWARE) != 0 ||
-        (driver && SDL_strcasecmp(driver, "software") == 0)) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (RendererPtr renderer{SDL_CreateRenderer(window, -1, flags)}) return renderer;
+    // accelerated renderer could be made, or it draws on the processor, that OpenGL is at best
+    // one on the processor, and uploading each frame to it costs more than drawing it (at
+    // 1600 × 960, half the frame rate). The window's own surface is shown as it is instead. An
+    // environment variable that says otherwise still wins.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererPtr renderer{SDL_CreateRenderer(window, -1, flags)};
+    if (!renderer) continue;
+    if (software || named || !drawsOnTheProcessor(renderer.get())) return renderer;
+    renderer.reset();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (RendererPtr own{SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)}) return own;
+    return RendererPtr{SDL_CreateRenderer(window, -1, flags)};  // that OpenGL, then, all the same
   }
   return nullptr;
 }
@@ -104,8 +132,10 @@ std::optional<std::string> SdlWindow::open() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_.get(), &info);
   rendererName_ = info.name ? info.name : "unknown";
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  // The software renderer takes the vsync an earlier try asked for, but its present waits for
+  // nothing: the loop waits for the next tick itself.
+  vsync_ = accelerated_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   if (std::getenv("RO_VERBOSE")) {
     writeStderrLine("renderer: " + rendererName_ + ", " +
                     (accelerated_ ? "accelerated" : "software") + ", " +

@@ -395,6 +395,8 @@ TEST_F(RendererTest, TurnedSpritesComeOffTheirStripLookingAsTheyDoFilled) {
     int pixelsPerPoint;
   };
   const Case cases[] = {
+      {"upright, scaled", quarters, 0, 3, false, false, {255, 255, 255}, 255, 1},
+      {"half turned, scaled", quarters, 180, 2.5f, false, false, {255, 255, 255}, 255, 1},
       {"slanted", quarters, 30, 2, false, false, {255, 255, 255}, 255, 1},
       {"turned back", quarters, -100, 1.5f, false, false, {255, 255, 255}, 255, 1},
       {"a quarter", quarters, 90, 2, false, false, {255, 255, 255}, 255, 1},

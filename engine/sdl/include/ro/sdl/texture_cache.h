@@ -60,6 +60,11 @@ class TextureCache {
   std::optional<std::string> preloadAll(const std::vector<std::string>& paths);
 
   SDL_Texture* white() const { return white_.get(); }
+  // The layout images with alpha are kept in on the software renderer (ARGB8888 elsewhere).
+  Uint32 alphaFormat() const {
+    return alphaFormat_ != SDL_PIXELFORMAT_UNKNOWN ? alphaFormat_
+                                                   : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  }
   std::size_t size() const { return textures_.size(); }
   std::size_t scaledCopies() const { return scaledCount_; }
   const std::filesystem::path& assetRoot() const { return root_; }
