@@ -12,6 +12,7 @@
 #include "ro/sprite.h"
 #include "sdl_fixture.h"
 #include "test_platform.h"
+#include "virtual_pad.h"
 
 namespace ro::sdl::test {
 namespace {
@@ -538,49 +539,15 @@ TEST_F(WindowLoopTest, F11AndAltEnterSwitchFullScreenAndBackToTheSameWindow) {
   EXPECT_EQ(keys, std::vector<Key>{Key::Enter});
 }
 
-// A game controller of SDL's virtual joysticks, plugged in at creation and out at unplug().
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    pad_ = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-    EXPECT_NE(pad_, nullptr) << SDL_GetError();
-    if (pad_) id_ = SDL_JoystickInstanceID(pad_);
-  }
-  ~VirtualPad() { unplug(); }
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-
-  void set(SDL_GameControllerButton button, bool down) {
-    if (pad_) SDL_JoystickSetVirtualButton(pad_, button, down ? 1 : 0);
-  }
-  void unplug() {
-    if (!pad_) return;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
-    }
-    SDL_JoystickClose(pad_);
-    pad_ = nullptr;
-  }
-
- private:
-  SDL_Joystick* pad_ = nullptr;
-  SDL_JoystickID id_ = -1;
-};
-
 // A controller plugged in while the game runs is the same engine input as the keyboard; pulled
 // out with A held, its touch ends (the robot would otherwise rise for good).
 TEST_F(WindowLoopTest, AGamepadPluggedInWhileRunningPlaysAndPullingItOutLetsGo) {
   std::optional<VirtualPad> pad;
   runFrames(12, 60.0, [&](std::int64_t f) {
     if (f == 1) pad.emplace();
-    if (f == 3) pad->set(SDL_CONTROLLER_BUTTON_B, true);
-    if (f == 4) pad->set(SDL_CONTROLLER_BUTTON_B, false);
-    if (f == 5) pad->set(SDL_CONTROLLER_BUTTON_A, true);
+    if (f == 3) pad->button(SDL_CONTROLLER_BUTTON_B, true);
+    if (f == 4) pad->button(SDL_CONTROLLER_BUTTON_B, false);
+    if (f == 5) pad->button(SDL_CONTROLLER_BUTTON_A, true);
     if (f == 8) pad->unplug();
   });
   ASSERT_EQ(began.size(), 1u);
@@ -601,8 +568,8 @@ TEST_F(WindowLoopTest, AKeyTakenBeforeTheStageIsNamedAsTheGameNamesItFromAKeyboa
   std::optional<VirtualPad> pad;
   runFrames(8, 60.0, [&](std::int64_t f) {
     if (f == 1) pad.emplace();
-    if (f == 2) pad->set(SDL_CONTROLLER_BUTTON_B, true);
-    if (f == 3) pad->set(SDL_CONTROLLER_BUTTON_B, false);
+    if (f == 2) pad->button(SDL_CONTROLLER_BUTTON_B, true);
+    if (f == 3) pad->button(SDL_CONTROLLER_BUTTON_B, false);
     if (f == 4) pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     if (f == 5) pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     if (f == 6) pushKey(SDL_KEYUP, SDL_SCANCODE_AC_BACK);

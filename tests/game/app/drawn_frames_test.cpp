@@ -63,6 +63,37 @@ struct Moment {
   std::string script;
 };
 
+// The game headless, played by a moment's script; its stage's draw list then. A script of
+// "schedule N" is level N's clearing schedule and 7.5 s more, the shower at its height.
+class GameAt {
+ public:
+  explicit GameAt(const Moment& m)
+      : platform_({.assets = ro::test::repoAssets(), .dataDir = data_.path(), .clock = 1000},
+                  trace_),
+        app_(platform_.engine(), m.level) {
+    app_.initContextAttributes();
+    EXPECT_TRUE(app_.launchFinished());
+    const std::string script = m.script.starts_with("schedule ")
+                                   ? clearingSchedule(std::stoi(m.script.substr(9))) + "wait 7.5\n"
+                                   : m.script;
+    std::ostringstream err;
+    played_ = ro::headless::runScript(ro::headless::parseScript(script), m.name, platform_, app_,
+                                      err) == 0;
+    EXPECT_TRUE(played_) << err.str();
+    platform_.engine().stage().buildDrawList(list_);
+  }
+  bool played() const { return played_; }
+  const ro::DrawList& list() const { return list_; }
+
+ private:
+  ro::test::TempDir data_;
+  std::ostringstream trace_;
+  ro::headless::HeadlessPlatform platform_;
+  RoboOrchardApp app_;
+  bool played_ = false;
+  ro::DrawList list_;
+};
+
 // The window's pixels per canvas point: 1 for an 800 × 480 window, 2 for the 1600 × 960 a first
 // start opens on a 1920 × 1200 screen, 3 for 2400 × 1440. In a larger window the fast paths copy
 // each image from its copy at the window's scale.
@@ -71,22 +102,9 @@ class DrawnFramesTest : public ::testing::TestWithParam<std::tuple<Moment, int>>
 TEST_P(DrawnFramesTest, TheFastPathsDrawThePictureOfThePlainPath) {
   const Moment& m = std::get<0>(GetParam());
   const int scale = std::get<1>(GetParam());
-  ro::test::TempDir data;
-  std::ostringstream trace, err;
-  ro::headless::HeadlessPlatform platform(
-      {.assets = ro::test::repoAssets(), .dataDir = data.path(), .clock = 1000}, trace);
-  RoboOrchardApp app(platform.engine(), m.level);
-  app.initContextAttributes();
-  ASSERT_TRUE(app.launchFinished());
-  const std::string script = m.script.starts_with("schedule ")
-                                 ? clearingSchedule(std::stoi(m.script.substr(9))) + "wait 7.5\n"
-                                 : m.script;
-  ASSERT_EQ(ro::headless::runScript(ro::headless::parseScript(script), m.name, platform, app, err),
-            0)
-      << err.str();
-
-  ro::DrawList list;
-  platform.engine().stage().buildDrawList(list);
+  const GameAt game(m);
+  ASSERT_TRUE(game.played());
+  const ro::DrawList& list = game.list();
   // Filtered as in the game's window, when the canvas is stretched.
   if (scale > 1) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   ro::sdl::OffscreenCanvas plain(ro::test::repoAssets(), nullptr, {800, 480}, scale),
@@ -131,19 +149,9 @@ class ShowerCopies : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShowerCopies, TurnedFlakesCopiedFromTheirStripsLookAsTheyDoFilled) {
   const int scale = GetParam();
-  ro::test::TempDir data;
-  std::ostringstream trace, err;
-  ro::headless::HeadlessPlatform platform(
-      {.assets = ro::test::repoAssets(), .dataDir = data.path(), .clock = 1000}, trace);
-  RoboOrchardApp app(platform.engine(), 1);
-  app.initContextAttributes();
-  ASSERT_TRUE(app.launchFinished());
-  ASSERT_EQ(ro::headless::runScript(ro::headless::parseScript(clearingSchedule(1) + "wait 7.5\n"),
-                                    "shower", platform, app, err),
-            0)
-      << err.str();
-  ro::DrawList list;
-  platform.engine().stage().buildDrawList(list);
+  const GameAt game(Moment{"shower", 1, "schedule 1"});
+  ASSERT_TRUE(game.played());
+  const ro::DrawList& list = game.list();
   if (scale > 1) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   ro::sdl::OffscreenCanvas filled(ro::test::repoAssets(), nullptr, {800, 480}, scale),
       copied(ro::test::repoAssets(), nullptr, {800, 480}, scale);
