@@ -1,8 +1,8 @@
 // --replay FILE: a recorded run played back through the game's own code. Headless, it prints the
-// run's trace and proves the run; in the window, the player watches it and the back key leaves.
-// Either way the level opens as `--level N` opens it, the clock stands at the recorded seed, the
-// store is a scratch store in memory holding what the run's set-up read, and the replay player is
-// the only file shelf: the player's data folder is never opened.
+// run's trace and proves the run; in the window, the player watches it and the back key (B on a
+// gamepad) leaves. Either way the level opens as `--level N` opens it, the clock stands at the
+// recorded seed, the store is a scratch store in memory holding what the run's set-up read, and the
+// replay player is the only file shelf: the player's data folder is never opened.
 #include <SDL2/SDL.h>
 
 #include <iostream>
@@ -17,6 +17,7 @@
 #include "replay/replay_player.h"
 #include "ro/engine.h"
 #include "ro/headless/headless_platform.h"
+#include "ro/input.h"
 #include "ro/null/fixed_clock.h"
 #include "ro/null/memory_store.h"
 #include "ro/null/null_services.h"
@@ -33,20 +34,19 @@ namespace ro::app {
 
 namespace {
 
-bool isBackKey(const SDL_Event& e) {
-  if (e.type == SDL_KEYUP) {
-    const SDL_Scancode code = e.key.keysym.scancode;
-    return code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK ||
-           code == SDL_SCANCODE_BACKSPACE;
-  }
-  return e.type == SDL_CONTROLLERBUTTONUP && e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
+// The watcher's keys and gamepad buttons never reach the game (the stage drops them under a feed
+// anyway); the game's own back key, B on a pad too, ends the replay.
+bool takeWatcherKey(Key key, bool pressed, Stage& stage) {
+  if (!pressed && isBackKey(key)) stage.end();
+  return true;
 }
 
-// The watcher's input never reaches the game (the stage drops it under a feed anyway); the back
-// key ends the replay.
-bool takeWatcherInput(const SDL_Event& e, Stage& stage) {
-  if (isBackKey(e)) stage.end();
-  return e.type >= SDL_KEYDOWN && e.type < SDL_CLIPBOARDUPDATE;  // keys, mouse, pads, touch
+// The keys and the pads' buttons pass on to the window loop, which names them as the game does;
+// the mouse and touches are the watcher's and go no further.
+bool takeWatcherPointer(const SDL_Event& e) {
+  const bool key = e.type >= SDL_KEYDOWN && e.type < SDL_MOUSEMOTION;
+  const bool pad = e.type >= SDL_JOYAXISMOTION && e.type < SDL_FINGERDOWN;
+  return !key && !pad && e.type >= SDL_KEYDOWN && e.type < SDL_CLIPBOARDUPDATE;
 }
 
 int replayHeadless(const Settings& settings, const std::filesystem::path& assets,
@@ -89,7 +89,7 @@ int replayInWindow(const Options& options, const Settings& settings,
                    const std::filesystem::path& assets, game::ReplayPlayer& player,
                    const std::string& name) {
   if (!checkAssetsBeforeStart(assets, [&assets] { return decodingCheck(assets); })) return 1;
-  sdl::SdlContext context({.video = true, .audio = true});
+  sdl::SdlContext context({.video = true, .audio = true, .gamepads = true});
   if (!context.ok()) return 1;  // "no display: …" is on stderr
 
   null::MemoryStore store;
@@ -126,8 +126,9 @@ int replayInWindow(const Options& options, const Settings& settings,
     if (*verdict) complain(name + ": " + **verdict);
   };
   sdl::LoopOptions loop = sdl::LoopOptions::fromEnvironment();
-  loop.interceptEvent = [&engine](const SDL_Event& e) {
-    return takeWatcherInput(e, engine.stage());
+  loop.interceptEvent = takeWatcherPointer;
+  loop.interceptKey = [&engine](Key key, bool pressed) {
+    return takeWatcherKey(key, pressed, engine.stage());
   };
   loop.onFrame = [&judge](std::int64_t) { judge(); };
   window.run(engine, app, loop);

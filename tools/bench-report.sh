@@ -42,6 +42,8 @@ if command -v xvfb-run >/dev/null; then
   # A server of its own, so that a display already open elsewhere does not change the figures.
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/level/level_draw_bench"
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/pacing/pacing_bench"
+  # The software renderer at the window sizes players open, up to 2400 × 1440.
+  SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 2560x1600x24" "$bench/draw/window_scale_bench"
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/startup/startup_bench"
   SDL_VIDEODRIVER=x11 run xvfb-run -a -s "-screen 0 1024x768x24" "$bench/startup/memory_bench"
 else

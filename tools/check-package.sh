@@ -250,7 +250,10 @@ done
 say "Depends: $depends"
 
 # Errors fail the check; the warnings left are explained in the README ("A desktop release").
-lintian_out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_out"
+# The binaries are hardened by the build (cmake/hardening.cmake): not even lintian's remarks on
+# hardening may come back.
+lintian_out=$(lintian --display-info --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_out"
+! grep -E '^[EWI]: .*hardening-' <<<"$lintian_out" || fail "lintian: the binaries are not hardened"
 say "lintian: no error${lintian_out:+; }$(grep -E '^[WE]: ' <<<"$lintian_out" | tr '\n' ' ')"
 
 if [[ "$(id -u)" != 0 ]] || ! unshare -m --propagation private true 2>/dev/null; then

@@ -16,12 +16,12 @@ play_packages=(
   # it in anyway); the bad-asset test also writes its huge PNG with zlib.
   zlib1g-dev
 )
-# Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb, and the leaderboard
-# server (its libraries below, and for its tests PostgreSQL, and nginx with openssl for a
-# certificate).
+# Only the tests, benchmarks, fuzzers (clang), the window tests under Xvfb (openbox: a window
+# manager that frames the window, as a desktop does), and the leaderboard server (its libraries
+# below, and for its tests PostgreSQL, and nginx with openssl for a certificate).
 test_only_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick clang libclang-rt-dev
+  xvfb xauth xdotool imagemagick openbox clang libclang-rt-dev
   postgresql nginx openssl
 )
 # The leaderboard server's HTTP front (Boost's Beast and Asio), its metrics (prometheus-cpp),

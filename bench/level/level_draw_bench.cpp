@@ -1,22 +1,27 @@
-// Frames per second drawing each of the game's heavy moments (heavy_moments.h), on every target
-// there is: SDL's software renderer on an 800 × 480 surface, a software-rendered window with its
-// present, and the window's accelerated renderer (no vsync). Three ways of drawing each:
+// Frames per second drawing each of the game's heavy moments (heavy_moments.h) at the canvas's
+// own size, 800 × 480, on every target there is: SDL's software renderer on a surface, a window
+// drawn by the software renderer (presenting its own surface, SDL_FRAMEBUFFER_ACCELERATION=0, as
+// the game's window does and as a machine without a working OpenGL can only do), and the
+// window's accelerated renderer (no vsync). Three ways of drawing each:
 //
-//   ours      the stage's draw list through the renderer, every frame (its fast paths on);
+//   ours      the stage's draw list through the renderer, every frame (its fast paths on, the
+//             turned flakes copied from their strips);
 //   plain     the same renderer with its fast paths off (every quad blended, split the one
 //             same way): what the game drew before them;
-//   baseline  the fastest faithful SDL program for the same picture, with no engine: built once
-//             from the draw list, it copies every upright image at its own size with
-//             SDL_RenderCopyExF (unblended when opaque at full opacity), fills solid boxes with
-//             SDL_RenderFillRectF, draws the rest with one SDL_RenderGeometry per run of one
-//             texture, from textures in the target's pixel layout.
+//   baseline  an SDL program with no engine that draws the turned flakes the way the game once
+//             did, filled as triangles: built once from the draw list, it copies every upright
+//             image at its own size with SDL_RenderCopyExF (unblended when opaque at full
+//             opacity), fills solid boxes with SDL_RenderFillRectF and draws the rest with one
+//             SDL_RenderGeometry per run of one texture. The fastest SDL program for the
+//             same-looking picture, the flakes turned beforehand, is window_scale_bench's
+//             reference (bench/support/scaled_reference.h).
 //
 // The three run alternately in short rounds, so the load of the machine falls on all alike; the
 // figures are medians. Goals: the worst moment in a software window ≥ 60 fps and ≥ 0.95 × the
 // baseline; on OpenGL, no slower than plain.
 //
 // By default the offscreen video driver is used; SDL_VIDEODRIVER=x11 under Xvfb gives real X11
-// windows (the software one presents through the X server).
+// windows.
 //
 //   level_draw_bench [seconds per moment and target]
 #include <SDL2/SDL.h>
@@ -259,7 +264,7 @@ int main(int argc, char** argv) {
                 formatted("%.0f fps", worstResult.ours) +
                     formatted(" = %.3f × baseline", worstResult.ours / worstResult.baseline) +
                     formatted(", %.2f × plain", worstResult.ours / worstResult.plain),
-                formatted("fastest SDL program %.0f fps", worstResult.baseline) +
+                formatted("SDL program filling the flakes %.0f fps", worstResult.baseline) +
                     formatted(", plain %.0f fps", worstResult.plain),
                 software ? "≥ 60 fps and ≥ 0.95 × baseline" : "≥ 1.0 × plain",
                 software ? worstResult.ours >= 60 && worstResult.ours >= 0.95 * worstResult.baseline

@@ -25,15 +25,17 @@ std::unique_ptr<DrawTarget> softwareTarget() {
   return t->renderer ? std::move(t) : nullptr;
 }
 
-std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind) {
+std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind, int w, int h) {
   auto t = std::make_unique<DrawTarget>();
-  t->window.reset(SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   800, 480, SDL_WINDOW_ALLOW_HIGHDPI));
+  t->window.reset(SDL_CreateWindow("draw bench", 0, 0, w, h, SDL_WINDOW_ALLOW_HIGHDPI));
   if (!t->window) {
     std::printf("no window: %s\n", SDL_GetError());
     return nullptr;
   }
   const bool software = kind == WindowRenderer::Software;
+  // As the game's window does (sdl_window.cpp): a software window shows its own surface, the
+  // path a machine without a working OpenGL takes, unless SDL_FRAMEBUFFER_ACCELERATION says.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   t->renderer.reset(SDL_CreateRenderer(
       t->window.get(), -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
   if (!t->renderer) {

@@ -23,8 +23,9 @@ enum class WindowRenderer { Accelerated, Software };
 
 // Null when SDL cannot make it; the window's says why on stdout.
 std::unique_ptr<DrawTarget> softwareTarget();
-// A window with its present, drawn by the video driver's accelerated renderer or by SDL's
-// software one (what a machine without a working OpenGL gets).
-std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind = WindowRenderer::Accelerated);
+// A window of w × h pixels showing the 800 × 480 canvas (its logical size) with its present,
+// drawn by the video driver's accelerated renderer or by SDL's software one.
+std::unique_ptr<DrawTarget> windowTarget(WindowRenderer kind = WindowRenderer::Accelerated,
+                                         int w = 800, int h = 480);
 
 }  // namespace ro::bench

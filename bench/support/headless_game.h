@@ -27,6 +27,7 @@ class HeadlessGame {
   Engine& engine() { return platform_->engine(); }
   Stage& stage() { return engine().stage(); }
   headless::HeadlessPlatform& platform() { return *platform_; }
+  game::RoboOrchardApp& app() { return *app_; }
   const TraceSink& trace() const { return sink_; }
   const std::filesystem::path& dataDir() const { return dir_.path(); }
 

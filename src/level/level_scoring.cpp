@@ -126,6 +126,7 @@ SpritePtr addPanelPiece(LevelLayer& layer, ro::Engine& engine, std::string_view 
 }  // namespace
 
 void LevelLayer::initClear(float) {
+  engine().stage().settleButtons();  // a player may still be pressing to fly
   addPanelPiece(*this, engine(), "menu/gameclear.png", {400, 240});
   addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton,
                 ro::ButtonMark::Button);
@@ -144,6 +145,7 @@ void LevelLayer::initClear(float) {
 }
 
 void LevelLayer::initGameOver(float) {
+  engine().stage().settleButtons();  // the key that flew into the pipe may be pressed again
   addPanelPiece(*this, engine(), "menu/gameover.png", {400, 240});
   addPanelPiece(*this, engine(), "menu/menu2.png", {323, 92}, level_node::kMenuButton,
                 ro::ButtonMark::Button);

@@ -156,22 +156,48 @@ void Level1Scene::selectLevel() {
     // "10" is set smaller so the two digits fit the grid.
     const float size = n == 10 ? 40 : 50;
     auto label = ro::Label::create(engine(), std::to_string(n), kFont, size);
-    const int column = (n - 1) % kColumns;
-    label->setPosition(140.0f + 135.0f * static_cast<float>(column),
-                       n <= kColumns ? 279.0f : 143.0f);
+    label->setPosition(numberPosition(n));
     label->setVisible(true);
     label->setOutlineWidth(5);
     label->setTag(n + kLevelTagBase);
     if (n >= 2) label->setOpacity(kDimmed);
-    // A locked number answers no touch, so the focus passes it by; it starts on the furthest
-    // level open.
-    if (unlocked(n)) {
-      label->setButtonMark(unlocked(n + 1) ? ro::ButtonMark::Button
-                                           : ro::ButtonMark::DefaultButton);
-    }
     addChild(label, kLevelZ);
+    addApple(n);
   }
   levelOpacity();
+}
+
+// A player sees the apple as the button, so the apple answers: a touch on it presses as one on
+// the number does, and the focus frames the apple. It draws nothing, the background has it.
+void Level1Scene::addApple(int level) {
+  const ro::NodePtr label = childByTag(level + kLevelTagBase);
+  if (!label) return;
+  auto apple = ro::Node::create(engine());
+  apple->setContentSize(kAppleSize);
+  apple->setAnchor(kAppleAnchor);
+  apple->setPosition(label->position());
+  apple->setTag(level + kAppleTagBase);
+  // A locked level answers no touch, so the focus passes it by; it starts on the furthest level
+  // open.
+  if (unlocked(level)) {
+    apple->setButtonMark(unlocked(level + 1) ? ro::ButtonMark::Button
+                                             : ro::ButtonMark::DefaultButton);
+  }
+  addChild(apple, kLevelZ);
+}
+
+bool Level1Scene::touchesLevel(int level, ro::Vec2 at) const {
+  for (const int tag : {level + kLevelTagBase, level + kAppleTagBase}) {
+    if (const ro::NodePtr node = childByTag(tag); node && node->boundingBox().contains(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ro::Vec2 Level1Scene::numberPosition(int level) {
+  const int column = (level - 1) % kColumns;
+  return {140.0f + 135.0f * static_cast<float>(column), level <= kColumns ? 279.0f : 143.0f};
 }
 
 void Level1Scene::levelOpacity() {
@@ -209,9 +235,7 @@ bool Level1Scene::onTouchBegan(const ro::Touch& touch) {
   }
 
   for (int n = kFirstLevel; n <= kLastLevel; ++n) {
-    if (!unlocked(n)) continue;
-    const ro::NodePtr label = childByTag(n + kLevelTagBase);
-    if (label && label->boundingBox().contains(at)) startLevel(n);
+    if (unlocked(n) && touchesLevel(n, at)) startLevel(n);
   }
   return true;
 }

@@ -1,5 +1,5 @@
-// The level select: the ten level numbers (each startable once the one before is cleared),
-// the total of the best scores, and the extra button.
+// The level select: the ten level numbers on their apples (each startable once the one before is
+// cleared), the total of the best scores, and the extra button.
 #pragma once
 
 #include "progress/progress.h"
@@ -20,6 +20,15 @@ class Level1Scene : public ro::Layer {
   static constexpr int kExtraButtonTag = 7;
   // Level n's number carries tag n + kLevelTagBase.
   static constexpr int kLevelTagBase = 7;
+  // The apple the background draws behind level n's number answers a touch as the number does:
+  // a node of the apple's box, with tag n + kAppleTagBase, is the button the focus frames.
+  static constexpr int kAppleTagBase = 17;
+  static constexpr ro::Size kAppleSize{90, 100};
+  // Where the number stands in its apple's box: the stem and leaf rise above it.
+  static constexpr ro::Vec2 kAppleAnchor{0.5f, 0.39f};
+
+  // Where level n's number stands: two rows of five, on the apples of the background.
+  static ro::Vec2 numberPosition(int level);
 
   static constexpr double kToLevelFade = 3.0;
   static constexpr double kToMenuFade = 1.0;
@@ -34,6 +43,9 @@ class Level1Scene : public ro::Layer {
   void showTScore();
   void initButton();
   void selectLevel();
+  void addApple(int level);
+  // On level n's number or on its apple.
+  bool touchesLevel(int level, ro::Vec2 at) const;
   void levelOpacity();
   void initUnlock();
   bool onTouchBegan(const ro::Touch& touch);

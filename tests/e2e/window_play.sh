@@ -362,7 +362,9 @@ if wants_run 3; then
   wait_until 25 stored "NHIGH_SCORE=0" || fail "no game-over panel (no NHIGH_SCORE=0) after the run"
   step "level 1: the keys' touches are in the run's replay, which replays headless"
   replays_headless 2
-  sleep 0.3
+  # The panel takes keys once it has been up half a second (a press meant for flying must not
+  # retry unseen): its frame shows from then on.
+  sleep 0.7
   shot keys-panel
   step "game-over panel: Left to its menu button, Enter"
   press Left

@@ -70,6 +70,29 @@ for dir in "$(cd "$source" && pwd -P)" "$(cd "$build" && pwd -P)"; do
   fi
 done
 
+# The manual page tells every option --help lists, and points to nothing the package leaves
+# out (the project's README is not shipped).
+man_page=$(gzip -dc "$prefix/share/man/man6/robo-orchard.6.gz")
+man_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' <<<"$man_page" | sed 's/\\-/-/g')
+help_options=$("$prefix/bin/robo-orchard" --help | grep -oE '^ +(-[a-z],)?--[a-z-]+' | sed 's/.*--/--/')
+[[ -n "$help_options" ]] || fail "--help lists no option"
+for option in $help_options; do
+  grep -qE "^\.B[IR]? (.* )?$option( |$)" <<<"$man_options" ||
+    fail "the manual page's OPTIONS do not tell $option"
+done
+! grep -qi readme <<<"$man_page" || fail "the manual page points to a README the package leaves out"
+
+# Each screenshot the metainfo names is one of packaging/screenshots/, of the size it says.
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+shots=$(grep -oE '<image [^>]*>[^<]+</image>' "$metainfo") || fail "the metainfo has no screenshots"
+while read -r shot; do
+  file="$source/packaging/screenshots/$(sed -E 's|.*/([^/<]+)</image>|\1|' <<<"$shot")"
+  [[ -f "$file" ]] || fail "the metainfo's screenshot $file is not in packaging/screenshots/"
+  size=$(od -An -tu1 -j16 -N8 "$file" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+  said=$(sed -E 's/.*width="([0-9]+)" height="([0-9]+)".*/\1x\2/' <<<"$shot")
+  [[ "$size" == "$said" ]] || fail "$file is $size, the metainfo says $said"
+done <<<"$shots"
+
 missing=()
 for tool in desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || missing+=("$tool")
@@ -79,6 +102,8 @@ if ((${#missing[@]} > 0)); then
   exit 77
 fi
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" ||
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" ||
   fail "appstreamcli validate: $(cat "$work/appstream.log")"
+# Not even a remark: a tag this machine's AppStream does not know is one a software centre skips.
+! grep -E '^[EWI]: ' "$work/appstream.log" || fail "appstreamcli validate: $(cat "$work/appstream.log")"
 echo "installed layout OK in $prefix"

@@ -6,13 +6,25 @@
 
 #include "pixel_space.h"
 #include "ro/bridge/banner_layout.h"
+#include "ro/bridge/fit_text.h"
 
 namespace ro::bridge {
 namespace {
 
 constexpr float kCanvasWidth = 800;
 constexpr float kCanvasHeight = 480;
-constexpr Uint8 kBackdropAlpha = 200;  // the game still shows through, the rows stay legible
+constexpr Uint8 kBackdropAlpha = 200;  // the game still shows through
+// The board's own card under its rows, so no picture of the game (the menu's how-to-play panel)
+// shows between the letters: opaque, in the game's outline colour, with a lighter edge.
+constexpr SDL_FRect kCard{110, 8, 580, 462};  // canvas points, y down
+constexpr float kCardEdge = 3;
+constexpr SDL_Color kCardColor{43, 45, 66, 255};
+constexpr SDL_Color kCardEdgeColor{120, 126, 168, 255};
+// An online row's name starts here and may run this far: past it, a long name of wide letters
+// would reach the total, whose right edge is kTotalRight. Room is left for nine digits.
+constexpr float kNameLeft = 265;
+constexpr float kNameWidth = 200;
+constexpr float kTotalRight = 560;
 constexpr SDL_Color kBannerFallback{46, 125, 50, 255};
 
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
@@ -81,11 +93,30 @@ void BridgeOverlay::drawOnlineRows(const OnlineBoard& board) {
       drawText({"...", 20, 2}, 400, y, Align::kCentre);
     } else {
       drawText({std::to_string(row->rank) + ".", 20, 2}, 250, y, Align::kRight);
-      drawText({(row->you ? "> " : "") + row->name, 20, 2}, 265, y, Align::kLeft);
-      drawText({std::to_string(row->total), 20, 2}, 560, y, Align::kRight);
+      const std::string name = (row->you ? "> " : "") + row->name;
+      drawText({fittedName(name, 20, 2), 20, 2}, kNameLeft, y, Align::kLeft);
+      drawText({std::to_string(row->total), 20, 2}, kTotalRight, y, Align::kRight);
     }
     y += 27;
   }
+}
+
+// Measured on the canvas, at the text's own point size, so a name is cut the same way at every
+// window size.
+std::string BridgeOverlay::fittedName(std::string_view name, float size, int outline) {
+  TTF_Font* font = fonts_->get(kOverlayFont, size, outline);
+  if (font == nullptr) return std::string(name);
+  return fitToWidth(name, kNameWidth, [font](std::string_view line) {
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) == 0 ? static_cast<float>(w)
+                                                                      : 0.0f;
+  });
+}
+
+void BridgeOverlay::fillCanvasRect(const SDL_FRect& r, SDL_Color color) {
+  const SDL_FRect at{originX_ + r.x * scale_, originY_ + r.y * scale_, r.w * scale_, r.h * scale_};
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &at);
 }
 
 void BridgeOverlay::drawLeaderboard(int outputWidth, int outputHeight) {
@@ -97,6 +128,11 @@ void BridgeOverlay::drawLeaderboard(int outputWidth, int outputHeight) {
   scale_ = std::min(outputWidth / kCanvasWidth, outputHeight / kCanvasHeight);
   originX_ = (outputWidth - kCanvasWidth * scale_) / 2;
   originY_ = (outputHeight - kCanvasHeight * scale_) / 2;
+
+  fillCanvasRect(kCard, kCardEdgeColor);
+  fillCanvasRect(
+      {kCard.x + kCardEdge, kCard.y + kCardEdge, kCard.w - 2 * kCardEdge, kCard.h - 2 * kCardEdge},
+      kCardColor);
 
   drawText({"LEADERBOARD", 44, 3}, 400, 52, Align::kCentre);
   const std::string& id = bridge_.shownLeaderboardId();

@@ -43,6 +43,7 @@ void Stage::replaceScene(ScenePtr scene, TransitionKind kind, double seconds) {
   if (onSceneChange) onSceneChange(*scene, kind, seconds);
   ScenePtr outgoing = std::move(running_);
   running_ = std::move(scene);
+  settlingSince_ = -kButtonSettleTicks - 1;  // the panel of the screen that left
   if (kind == TransitionKind::None || !outgoing) {
     if (outgoing) release(outgoing);
   } else {
@@ -259,10 +260,11 @@ void Stage::deliverTouchEnded(const Touch& touch) {
 void Stage::deliverKeyPressed(Key key, bool repeat) {
   const KeyAction action = keyAction(key);
   if (!action.any()) return;
-  focus_.showMarker();
   // Finding the focused button may walk the whole scene: once a press, not twice.
   const std::optional<FocusStop> focused = focus_.current(*running_);
   const bool hasButtons = focused.has_value();
+  if (hasButtons && buttonsSettling()) return;
+  focus_.showMarker();
   if (hasButtons && action.move) {
     focus_.move(*running_, *action.move);
     return;
@@ -322,7 +324,7 @@ void Stage::buildDrawList(DrawList& out) const {
   if (!transition_) {
     if (running_) {
       drawScene(*running_, out, 1.0f);
-      focus_.appendMarker(*running_, out);
+      if (!buttonsSettling()) focus_.appendMarker(*running_, out);
     }
     return;
   }

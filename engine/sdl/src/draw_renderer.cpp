@@ -30,11 +30,32 @@ bool offCanvas(const DrawQuad& q, Size canvas) {
   return maxX < 0 || minX > canvas.w || maxY < 0 || minY > canvas.h;
 }
 
+// Window pixel `n` in the renderer's canvas points: SDL multiplies by the scale and cuts the
+// fraction off, toward zero, and a third of a point times three may come out a hair short of n.
+// A quarter of a pixel further from zero keeps it at n, divided or multiplied by the inverse.
+float awayFromZero(float n) { return n + (n < 0 ? -0.25f : 0.25f); }
+float onPixel(float n, float scale) { return awayFromZero(n) / scale; }
+
+// Exactly, as SDL's software renderer tells a rectangle it may blit.
+bool isUpright(const DrawQuad& q) {
+  const Vec2* c = q.corners;
+  return c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+}
+
+// The texture's image `scale` times as large is a whole number of pixels wide and high.
+bool wholePixels(const TextureCache::Texture& texture, SDL_FPoint scale) {
+  const float w = static_cast<float>(texture.w) * scale.x;
+  const float h = static_cast<float>(texture.h) * scale.y;
+  return std::fabs(w - std::round(w)) < 0.01f && std::fabs(h - std::round(h)) < 0.01f;
+}
+
+// The quad is as large, in canvas points, as the image the texture holds (a copy at a window's
+// scale holds it in more pixels).
 bool atOwnSize(const DrawQuad& q, const TextureCache::Texture& texture) {
   const float w = std::hypot(q.corners[1].x - q.corners[0].x, q.corners[1].y - q.corners[0].y);
   const float h = std::hypot(q.corners[3].x - q.corners[0].x, q.corners[3].y - q.corners[0].y);
-  return std::fabs(w - static_cast<float>(texture.w)) < 0.01f &&
-         std::fabs(h - static_cast<float>(texture.h)) < 0.01f;
+  return std::fabs(w - static_cast<float>(texture.w) / texture.scale.x) < 0.01f &&
+         std::fabs(h - static_cast<float>(texture.h) / texture.scale.y) < 0.01f;
 }
 
 }  // namespace
@@ -46,6 +67,7 @@ DrawListRenderer::DrawListRenderer(SDL_Renderer* renderer, std::filesystem::path
       fonts_(fonts ? std::move(fonts) : std::make_shared<FontCache>(assetRoot)),
       textures_(renderer, assetRoot, targetFormat),
       texts_(renderer, fonts_),
+      turned_(renderer, textures_),
       canvas_(canvas),
       software_(isSoftwareRenderer(renderer)) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -63,13 +85,16 @@ void DrawListRenderer::draw(const DrawList& list) {
   }
   drawQuads(list);
   texts_.endFrame();
+  textures_.endFrame();
+  turned_.endFrame();
 }
 
 void DrawListRenderer::drawQuads(const DrawList& list) {
   stats_ = {};
   SDL_RenderGetScale(renderer_, &pixelScale_.x, &pixelScale_.y);
+  pointsPerPixel_ = {1 / pixelScale_.x, 1 / pixelScale_.y};
+  images_.fill({});
   lastImage_ = nullptr;
-  lastImageTexture_ = {};
   batchTexture_ = nullptr;
   vertices_.clear();
   indices_.clear();
@@ -85,7 +110,7 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
   for (std::size_t i = 0; i < list.quads.size(); ++i) {
     startPicturesAt(i);
     const DrawQuad& quad = list.quads[i];
-    if (quad.alpha == 0 || degenerate(quad) || offCanvas(quad, canvas_)) {
+    if (quad.alpha == 0 || offCanvas(quad, canvas_)) {
       ++stats_.skipped;
       continue;
     }
@@ -97,6 +122,17 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
     const Uint8 alpha = fallbackAlpha_ >= 1.0f
                             ? quad.alpha
                             : static_cast<Uint8>(std::lround(quad.alpha * fallbackAlpha_));
+    if (const auto copy = turnedCopyOf(quad)) {  // never of a collapsed quad
+      ++stats_.quads;
+      ++stats_.turnedCopies;
+      flush();
+      drawCopy(*copy, quad, alpha);
+      continue;
+    }
+    if (degenerate(quad)) {
+      ++stats_.skipped;
+      continue;
+    }
     // Blending an opaque pixel at full opacity gives that pixel: a plain copy is the same picture.
     const SDL_BlendMode blend =
         fastPaths_ && texture.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
@@ -110,7 +146,8 @@ void DrawListRenderer::drawQuads(const DrawList& list) {
   startPicturesAt(list.quads.size());  // a scene with nothing on it is still a picture
   flush();
   endPicture();
-  lastImage_ = nullptr;  // the list's images may not outlive this call
+  images_.fill({});  // the list's images may not outlive this call
+  lastImage_ = nullptr;
 }
 
 void DrawListRenderer::beginPicture(const DrawPicture& picture, Color3 clearColor) {
@@ -151,15 +188,36 @@ void DrawListRenderer::endPicture() {
   SDL_RenderCopyF(renderer_, picture_.get(), nullptr, &all);
 }
 
+DrawListRenderer::ImageTextures& DrawListRenderer::texturesOf(const Image& image) {
+  if (lastImage_ && lastImage_->image == &image) return *lastImage_;
+  ImageTextures& slot =
+      images_[(reinterpret_cast<std::uintptr_t>(&image) / alignof(Image)) % kImageSlots];
+  if (slot.image != &image) slot = {&image, textures_.lookup(image.path)};
+  lastImage_ = &slot;
+  return slot;
+}
+
 TextureCache::Texture DrawListRenderer::textureOf(const DrawQuad& quad) {
   switch (quad.source) {
-    case DrawQuad::Source::Image:
+    case DrawQuad::Source::Image: {
       if (!quad.image) return {};
-      if (quad.image != lastImage_) {
-        lastImage_ = quad.image;
-        lastImageTexture_ = textures_.lookup(quad.image->path);
+      ImageTextures& textures = texturesOf(*quad.image);
+      // Where the window is larger than the canvas, an image drawn upright at its own size is
+      // copied 1:1 from its copy at the window's scale instead of being stretched in every
+      // frame. Only there: stretched again or turned, the copy would show other texels than the
+      // image stretched once.
+      // And only where the copy comes out a whole number of pixels: SDL's triangle filler
+      // drawing a copy a fraction smaller than its quad reads a row past its end.
+      const bool scaled = pixelScale_.x != 1 || pixelScale_.y != 1;
+      if (!software_ || !fastPaths_ || !scaledCopies_ || !scaled || !textures.own.texture ||
+          !isUpright(quad) || !atOwnSize(quad, textures.own) ||
+          !wholePixels(textures.own, pixelScale_)) {
+        return textures.own;
       }
-      return lastImageTexture_;
+      if (!textures.atScale)
+        textures.atScale = textures_.lookupScaled(quad.image->path, pixelScale_);
+      return *textures.atScale;
+    }
     case DrawQuad::Source::Text: {
       TextureCache::Texture text{quad.text ? texts_.get(*quad.text) : nullptr, false};
       if (text.texture) SDL_QueryTexture(text.texture, nullptr, nullptr, &text.w, &text.h);
@@ -197,11 +255,48 @@ void DrawListRenderer::append(const DrawQuad& quad, Uint8 alpha,
     // filler would have drawn.
     for (int i = 0; i < 4; ++i) {
       SDL_FPoint& p = corners[i].position;
-      p.x = std::ceil(p.x * pixelScale_.x - 0.5f) / pixelScale_.x;
-      p.y = std::ceil(p.y * pixelScale_.y - 0.5f) / pixelScale_.y;
+      p = {onPixel(std::ceil(p.x * pixelScale_.x - 0.5f), pixelScale_.x),
+           onPixel(std::ceil(p.y * pixelScale_.y - 0.5f), pixelScale_.y)};
     }
   }
   for (int i : trianglesFor(corners, shape, blit)) indices_.push_back(base + i);
+}
+
+std::optional<RotatedSprites::Copy> DrawListRenderer::turnedCopyOf(const DrawQuad& quad) {
+  if (!software_ || !fastPaths_ || !turnedCopies_ || quad.source != DrawQuad::Source::Image ||
+      !quad.image) {
+    return std::nullopt;
+  }
+  const Vec2* c = quad.corners;
+  // An upright image at its own size is blitted as it is; one scaled (a flake not turned yet)
+  // comes off its sprite's strip too, rather than through the triangle filler.
+  const ImageTextures& textures = texturesOf(*quad.image);
+  if (isUpright(quad) && atOwnSize(quad, textures.own)) return std::nullopt;
+  SDL_FPoint px[4];
+  for (int i = 0; i < 4; ++i) {
+    px[i] = {c[i].x * pixelScale_.x, (canvas_.h - c[i].y) * pixelScale_.y};
+  }
+  return turned_.copyFor(textures.own, px, quad.flipY);
+}
+
+// One call a copy: SDL's software renderer blits each rectangle of a geometry batch on its own
+// too, and copies from a strip faster than from the vertices of a scaled canvas.
+void DrawListRenderer::drawCopy(const RotatedSprites::Copy& copy, const DrawQuad& quad,
+                                Uint8 alpha) {
+  if (copy.at.w == 0) return;  // turned, the image covers no pixel
+  // SDL scales the size on its own, cutting it down to whole pixels too.
+  const SDL_FRect at{awayFromZero(static_cast<float>(copy.at.x)) * pointsPerPixel_.x,
+                     awayFromZero(static_cast<float>(copy.at.y)) * pointsPerPixel_.y,
+                     awayFromZero(static_cast<float>(copy.at.w)) * pointsPerPixel_.x,
+                     awayFromZero(static_cast<float>(copy.at.h)) * pointsPerPixel_.y};
+  // The strip's modulation, set only where it changes: a shower's flakes are all untinted.
+  SDL_Color& was = *copy.modulation;
+  if (was.r != quad.color.r || was.g != quad.color.g || was.b != quad.color.b) {
+    SDL_SetTextureColorMod(copy.strip, quad.color.r, quad.color.g, quad.color.b);
+    was.r = quad.color.r, was.g = quad.color.g, was.b = quad.color.b;
+  }
+  if (was.a != alpha) SDL_SetTextureAlphaMod(copy.strip, was.a = alpha);
+  SDL_RenderCopyF(renderer_, copy.strip, &copy.from, &at);
 }
 
 void DrawListRenderer::flush() {

@@ -82,7 +82,7 @@ LoopOptions LoopOptions::fromEnvironment() {
     }
   }
   if (const char* frames = std::getenv("RO_MAX_FRAMES")) {
-    options.maxFrames = std::max(0LL, std::atoll(frames));
+    options.maxPresents = std::max(0LL, std::atoll(frames));
   }
   if (const char* ticks = std::getenv("RO_MAX_TICKS")) {
     options.maxTicks = std::max(0LL, std::atoll(ticks));
@@ -109,13 +109,17 @@ class SdlWindow::Loop final : public ro::FrameSink {
         app_(app),
         options_(options),
         driver_(engine.stage(), options.maxTicksPerFrame),
-        gamepads_(ro::GamepadKeys::toStage(engine.stage())) {}
+        // Through the loop, so that what takes the keys first (a replay's watcher) sees the
+        // pads' too.
+        gamepads_(
+            [this](ro::Key key, bool pressed, bool repeat) { gameKey(key, pressed, repeat); }) {}
 
   LoopResult run() {
     driver_.restart(now());
     ro::Stage& stage = engine_.stage();
     while (!quit_ && !stage.ended()) {
       if (options_.maxFrames > 0 && result_.frames >= options_.maxFrames) break;
+      if (options_.maxPresents > 0 && result_.presents >= options_.maxPresents) break;
       if (ticksUsedUp()) break;
       if (options_.onFrame) options_.onFrame(result_.frames);
       pollEvents();
@@ -261,10 +265,10 @@ class SdlWindow::Loop final : public ro::FrameSink {
       }
       case SDL_KEYDOWN:
         // A held key repeats; the stage lets a repeat move the focus but start no new touch.
-        stage.queueKeyPressed(keyOf(event.key.keysym), event.key.repeat != 0);
+        gameKey(keyOf(event.key.keysym), true, event.key.repeat != 0);
         break;
       case SDL_KEYUP:
-        stage.queueKeyReleased(keyOf(event.key.keysym));
+        gameKey(keyOf(event.key.keysym), false, false);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
@@ -283,6 +287,16 @@ class SdlWindow::Loop final : public ro::FrameSink {
         break;
       default:
         break;
+    }
+  }
+
+  // The keyboard's keys and the gamepads' buttons alike.
+  void gameKey(ro::Key key, bool pressed, bool repeat) {
+    if (options_.interceptKey && options_.interceptKey(key, pressed)) return;
+    if (pressed) {
+      engine_.stage().queueKeyPressed(key, repeat);
+    } else {
+      engine_.stage().queueKeyReleased(key);
     }
   }
 

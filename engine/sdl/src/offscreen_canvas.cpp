@@ -1,13 +1,17 @@
 #include "ro/sdl/offscreen_canvas.h"
 
+#include <algorithm>
+
 #include "ro/sdl/png_file.h"
 
 namespace ro::sdl {
 
 OffscreenCanvas::OffscreenCanvas(std::filesystem::path assetRoot, std::shared_ptr<FontCache> fonts,
-                                 Size canvas) {
-  surface_.reset(SDL_CreateRGBSurfaceWithFormat(
-      0, static_cast<int>(canvas.w), static_cast<int>(canvas.h), 32, SDL_PIXELFORMAT_ARGB8888));
+                                 Size canvas, int pixelsPerPoint) {
+  const int scale = std::max(1, pixelsPerPoint);
+  surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(canvas.w) * scale,
+                                                static_cast<int>(canvas.h) * scale, 32,
+                                                SDL_PIXELFORMAT_ARGB8888));
   if (!surface_) {
     error_ = std::string("cannot make the offscreen canvas: ") + SDL_GetError();
     return;
@@ -16,6 +20,10 @@ OffscreenCanvas::OffscreenCanvas(std::filesystem::path assetRoot, std::shared_pt
   if (!renderer_) {
     error_ = std::string("cannot make the software renderer: ") + SDL_GetError();
     return;
+  }
+  if (scale > 1) {
+    SDL_RenderSetLogicalSize(renderer_.get(), static_cast<int>(canvas.w),
+                             static_cast<int>(canvas.h));
   }
   drawer_ = std::make_unique<DrawListRenderer>(renderer_.get(), std::move(assetRoot),
                                                std::move(fonts), canvas);

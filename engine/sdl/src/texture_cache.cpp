@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
+
 #include "quiet_stderr.h"
 #include "ro/stderr_line.h"
 #include "software_renderer.h"
@@ -72,15 +74,92 @@ void TextureCache::makeTexture(SurfacePtr decoded, Entry& into) const {
   if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
     // The renderer's own choice of layout; one with alpha takes these pixels as they are.
     into.texture.reset(SDL_CreateTextureFromSurface(renderer_, pixels.get()));
+    if (into.texture) SDL_SetTextureBlendMode(into.texture.get(), SDL_BLENDMODE_BLEND);
   } else {
-    into.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format,
-                                         SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h));
-    if (into.texture &&
-        SDL_UpdateTexture(into.texture.get(), nullptr, pixels->pixels, pixels->pitch) != 0) {
-      into.texture.reset();
+    into.texture = textureOf(*pixels);
+  }
+}
+
+// On the software renderer a streaming texture is its surface, and locking it hands that surface
+// over without a copy: the scaled and rotated copies are made from it.
+TexturePtr TextureCache::textureOf(const SDL_Surface& pixels) const {
+  TexturePtr texture(SDL_CreateTexture(renderer_, pixels.format->format,
+                                       SDL_TEXTUREACCESS_STREAMING, pixels.w, pixels.h));
+  if (!texture || SDL_UpdateTexture(texture.get(), nullptr, pixels.pixels, pixels.pitch) != 0) {
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+bool TextureCache::withPixels(SDL_Texture* texture,
+                              const std::function<void(SDL_Surface&)>& use) const {
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN || !texture) return false;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+      access != SDL_TEXTUREACCESS_STREAMING) {
+    return false;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+  SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format));
+  if (view) use(*view);
+  SDL_UnlockTexture(texture);
+  return view != nullptr;
+}
+
+void TextureCache::makeScaled(Entry& e, SDL_FPoint scale) const {
+  e.scaled.reset();
+  e.scaledFor = scale;
+  const int w = static_cast<int>(std::lround(static_cast<float>(e.w) * scale.x));
+  const int h = static_cast<int>(std::lround(static_cast<float>(e.h) * scale.y));
+  if (w <= 0 || h <= 0) return;
+  withPixels(e.texture.get(), [&](SDL_Surface& source) {
+    SurfacePtr stretched(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, source.format->format));
+    // Stretched as SDL's own scaled copy of the texture would stretch it, in every frame: with
+    // the texture's filter (the window's is linear).
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(e.texture.get(), &mode);
+    if (!stretched) return;
+    const int stretchedOk = mode == SDL_ScaleModeNearest
+                                ? SDL_SoftStretch(&source, nullptr, stretched.get(), nullptr)
+                                : SDL_SoftStretchLinear(&source, nullptr, stretched.get(), nullptr);
+    if (stretchedOk != 0) return;
+    e.scaled = textureOf(*stretched);
+    e.scaledW = w;
+    e.scaledH = h;
+  });
+}
+
+TextureCache::Texture TextureCache::lookupScaled(std::string_view path, SDL_FPoint scale) {
+  if (opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN || (scale.x == 1 && scale.y == 1)) {
+    return lookup(path);
+  }
+  const Texture own = lookup(path);
+  if (!own.texture) return own;
+  Entry& e = textures_.find(path)->second;
+  if (e.scaledFor.x != scale.x || e.scaledFor.y != scale.y) {
+    if (!e.scaled) ++scaledCount_;
+    makeScaled(e, scale);
+    if (!e.scaled) --scaledCount_;
+  }
+  if (!e.scaled) return own;  // drawn from its own texture, scaled by SDL
+  e.scaledUsed = frame_;
+  return {e.scaled.get(), e.opaque, e.scaledW, e.scaledH, scale};
+}
+
+void TextureCache::endFrame() {
+  ++frame_;
+  if (scaledCount_ == 0) return;
+  for (auto& [path, e] : textures_) {
+    if (e.scaled && frame_ - e.scaledUsed > kKeepScaledFrames) {
+      e.scaled.reset();
+      e.scaledFor = {0, 0};
+      --scaledCount_;
     }
   }
-  if (into.texture) SDL_SetTextureBlendMode(into.texture.get(), SDL_BLENDMODE_BLEND);
 }
 
 TextureCache::Entry& TextureCache::entry(std::string_view path) {

@@ -23,12 +23,17 @@ WindowPlacement firstPlacement(Size canvas, const SDL_Rect& screen) {
   return p;
 }
 
-WindowPlacement placeOnScreens(WindowPlacement p, std::span<const SDL_Rect> screens, Size minimum) {
+WindowPlacement placeOnScreens(WindowPlacement p, std::span<const SDL_Rect> screens, Size minimum,
+                               FrameExtents frame) {
   if (screens.empty()) return p;
   const int cx = p.x + p.w / 2, cy = p.y + p.h / 2;
   const auto home = std::find_if(screens.begin(), screens.end(),
                                  [&](const SDL_Rect& s) { return holds(s, cx, cy); });
-  const SDL_Rect& screen = home != screens.end() ? *home : screens.front();
+  // What the content may take of the screen: the frame goes round it.
+  const SDL_Rect& whole = home != screens.end() ? *home : screens.front();
+  const SDL_Rect screen{whole.x + frame.left, whole.y + frame.top,
+                        std::max(1, whole.w - frame.left - frame.right),
+                        std::max(1, whole.h - frame.top - frame.bottom)};
   p.w = std::max(static_cast<int>(minimum.w), std::min(p.w, screen.w));
   p.h = std::max(static_cast<int>(minimum.h), std::min(p.h, screen.h));
   if (home == screens.end()) {

@@ -35,7 +35,7 @@ class OverlayDrawingTest : public ::testing::Test {
   void drawGame() {
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer.get());
-    SDL_SetRenderDrawColor(renderer.get(), kGame.r, kGame.g, kGame.b, 255);
+    SDL_SetRenderDrawColor(renderer.get(), game.r, game.g, game.b, 255);
     const SDL_Rect canvas{0, 0, 800, 480};
     SDL_RenderFillRect(renderer.get(), &canvas);
   }
@@ -79,6 +79,7 @@ class OverlayDrawingTest : public ::testing::Test {
     }
   }
 
+  SDL_Color game = kGame;
   sdl::SdlContext context;
   testing::TempDir dir;
   testing::UtcTimeZone utc;
@@ -192,20 +193,24 @@ TEST_F(OverlayDrawingTest, AnEmptyBoardSaysSo) {
 // A server that has one board: ten players at the top, and this player twelfth.
 class BoardServer final : public LeaderboardTransport {
  public:
+  explicit BoardServer(std::string firstName = "Player 1") : firstName_(std::move(firstName)) {}
   HttpReply get(const std::string& url) override {
     std::string entries;
     const bool around = url.find("around=") != std::string::npos;
     for (int rank = around ? 10 : 1; rank <= (around ? 14 : 10); ++rank) {
       if (!entries.empty()) entries += ",";
       const std::string player = rank == 12 ? std::string(32, '0') : "p" + std::to_string(rank);
+      const std::string name = rank == 1 ? firstName_ : "Player " + std::to_string(rank);
       entries += R"({"rank":)" + std::to_string(rank) + R"(,"player":")" + player +
-                 R"(","name":"Player )" + std::to_string(rank) + R"(","total":)" +
-                 std::to_string(50 - rank) + "}";
+                 R"(","name":")" + name + R"(","total":)" + std::to_string(50 - rank) + "}";
     }
     return {200, R"({"status":200,"players":40,"entries":[)" + entries + "]}"};
   }
   HttpReply postJson(const std::string&, const std::string&) override { return {200, "{}"}; }
   void cancel() override {}
+
+ private:
+  std::string firstName_;
 };
 
 TEST_F(OverlayDrawingTest, OnlineTheSharedBoardShowsTheTopAndTheNeighbourhood) {
@@ -227,6 +232,56 @@ TEST_F(OverlayDrawingTest, OnlineTheSharedBoardShowsTheTopAndTheNeighbourhood) {
   }
   EXPECT_EQ(whitePixels(100, 122 + 11 * 27, 700, 440), 0) << "nothing below the player's five";
   EXPECT_GT(whitePixels(100, 445, 700, 472), 50) << "closing hint";
+}
+
+// The menu's how-to-play panel is a bright picture under the board's rows: the board has a card
+// of its own, opaque, so nothing of the game shows between its letters.
+TEST_F(OverlayDrawingTest, TheBoardsOwnCardHidesTheGameUnderItsRows) {
+  game = {255, 255, 255, 255};
+  bridge->submitScore("orchard-total-score", 27);
+  makeOutput(800, 480);
+  bridge->showLeaderboards();
+  drawFrame();
+  keepShot("leaderboard-on-white.png");
+  for (const auto& [x, y] : {std::pair{150, 240}, {650, 140}, {400, 300}, {400, 445}}) {
+    const SDL_Color c = pixel(x, y);
+    EXPECT_EQ((std::array<int, 3>{c.r, c.g, c.b}), (std::array<int, 3>{43, 45, 66}))
+        << "card at " << x << ", " << y;
+  }
+  const SDL_Color around = pixel(40, 240);
+  EXPECT_LT(around.r, 128) << "dimmed beside the card";
+  EXPECT_GT(around.r, 0) << "the game still shows there";
+  EXPECT_GT(whitePixels(200, 124, 600, 148), 200) << "the row on the card";
+}
+
+// A name of 24 wide letters stops short of the total, cut with "..." after as many letters as
+// fit, and at twice the window size it is cut after the same letter.
+TEST_F(OverlayDrawingTest, AWideNameIsCutBeforeTheTotalTheSameWayAtAnyWindowSize) {
+  testing::writeFile(dir / "player.txt",
+                     "id=" + std::string(32, '0') + "\nsecret=" + std::string(64, '1') + "\n");
+  bridge->goOnline({.serverUrl = "http://127.0.0.1:1",
+                    .playerName = "Me",
+                    .transport = std::make_unique<BoardServer>(std::string(24, 'W'))});
+  bridge->showLeaderboards();
+  for (int i = 0; i < 500 && !bridge->onlineBoard(); ++i) SDL_Delay(2);
+  ASSERT_TRUE(bridge->onlineBoard());
+  // The rightmost white column of the first row's name, in canvas points.
+  auto nameEnd = [&](int scale) {
+    makeOutput(800 * scale, 480 * scale);
+    drawFrame();
+    keepShot(("leaderboard-wide-name-" + std::to_string(scale) + "x.png").c_str());
+    int last = -1;
+    for (int x = 265 * scale; x < 520 * scale; ++x) {
+      if (whitePixels(x, 124 * scale, x + 1, 141 * scale) > 0) last = x;
+    }
+    EXPECT_GT(whitePixels(530 * scale, 124 * scale, 562 * scale, 141 * scale), 20 * scale)
+        << "the total";
+    return static_cast<float>(last) / static_cast<float>(scale);
+  };
+  const float once = nameEnd(1), twice = nameEnd(2);
+  EXPECT_GT(once, 400) << "as many letters as fit";
+  EXPECT_LT(once, 470) << "short of the total's column";
+  EXPECT_NEAR(twice, once, 8) << "cut after the same letter (a W is 17 wide)";
 }
 
 TEST_F(OverlayDrawingTest, TheGameDrawsOnItsCanvasAgainAfterTheOverlay) {

@@ -285,6 +285,48 @@ TEST_F(FocusMarkerTest, AFullCanvasButtonIsFramedAlongTheCanvasEdgeAndNoFrameInA
   EXPECT_TRUE(marker().empty());
 }
 
+// Buttons put up in the middle of play: for half a second no key presses, moves or shows the
+// frame, while a touch there is answered at once (it was aimed).
+TEST_F(FocusMarkerTest, ButtonsPutUpMidPlaySettleForHalfASecondBeforeKeysReachThem) {
+  button(100, 100);
+  press(Key::Tab);
+  ASSERT_EQ(marker().size(), 8u);
+  stage().settleButtons();
+  const std::int64_t put = stage().tickIndex();
+  EXPECT_TRUE(marker().empty()) << "the frame waits too";
+  stage().queueTouchBegan({0, {100, 100}});
+  ticks(1);
+  stage().queueTouchEnded({0, {100, 100}});
+  EXPECT_EQ(heard, Lines{std::to_string(put + 1) + " began 100 100 #0"}) << "a touch is answered";
+  heard.clear();
+  press(Key::Tab);
+  while (stage().tickIndex() < put + Stage::kButtonSettleTicks) {
+    stage().queueKeyPressed(Key::Enter);
+    ticks(1);
+    stage().queueKeyReleased(Key::Enter);
+  }
+  EXPECT_TRUE(marker().empty());
+  EXPECT_EQ(heard, Lines{std::to_string(put + 2) + " ended 100 100 #0"}) << "no key pressed it";
+  heard.clear();
+  press(Key::Enter);
+  EXPECT_EQ(heard, Lines{std::to_string(put + 31) + " began 100 100 " + id(Key::Enter)});
+  EXPECT_EQ(marker().size(), 8u);
+}
+
+TEST_F(FocusTest, AChangeOfSceneEndsTheSettlingOfTheButtonsLeftBehind) {
+  button(100, 100);
+  stage().settleButtons();
+  auto next = Scene::create(engine(), "Next");
+  auto menu = sprite("box.png");
+  menu->setPosition(300, 300);
+  menu->setButtonMark(ButtonMark::Button);
+  next->addChild(menu);
+  next->addTouchListener({[this](const Touch& t) { return note("began", t), true; }, nullptr});
+  stage().replaceScene(next);
+  press(Key::Enter);
+  EXPECT_EQ(heard, Lines{"1 began 300 300 " + id(Key::Enter)});
+}
+
 TEST(KeyActionTest, EachKeyHasItsRole) {
   struct Case {
     Key key;

@@ -190,10 +190,12 @@ bool becomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
+// A file left root's shows in the case that needs it; the fortified build wants the results
+// looked at all the same.
 void giveToNobody(const fs::path& dir) {
-  ::chown(dir.c_str(), kNobody, kNobody);
+  (void)!::chown(dir.c_str(), kNobody, kNobody);
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    ::lchown(e.path().c_str(), kNobody, kNobody);
+    (void)!::lchown(e.path().c_str(), kNobody, kNobody);
   }
 }
 

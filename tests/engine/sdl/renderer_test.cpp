@@ -6,6 +6,7 @@
 
 #include "picture_diff.h"
 #include "ro/sdl/offscreen_canvas.h"
+#include "ro/sdl/rotated_sprites.h"
 #include "sdl_fixture.h"
 
 namespace ro::sdl::test {
@@ -304,6 +305,9 @@ TEST_F(RendererTest, BatchedDrawingMatchesOneCallPerQuad) {
                            random() % 2 == 0));
     }
   }
+  // The batches alone: turned sprites filled each time, not copied from atlases the first draw
+  // left for the second.
+  canvas.drawer().setTurnedCopies(false);
   draw(quads, {20, 40, 60});
   const SDL_Surface* s = canvas.surface();
   const std::vector<Uint8> batched(static_cast<const Uint8*>(s->pixels),
@@ -373,6 +377,105 @@ TEST_F(RendererTest, TheFastPathsKeepThePictureOfThePlainPath) {
     const ro::test::PictureDiff diff = ro::test::comparePictures(*canvas.surface(), *plain);
     EXPECT_TRUE(diff.same()) << c.name << ": " << diff.describe();
   }
+}
+
+// Turned images come off a strip of them turned beforehand once their size has been seen twice:
+// the picture is the one the triangle filler draws but for the angle, at most half a step off,
+// which moves only pixels near the image's edges and between its colours.
+TEST_F(RendererTest, TurnedSpritesComeOffTheirStripLookingAsTheyDoFilled) {
+  const Image* quarters = image("image/quarters.png");
+  const Image* disc = image("image/disc.png");
+  struct Case {
+    const char* name;
+    const Image* image;
+    float degrees, scale;
+    bool mirrored, flipY;
+    Color3 tint;
+    std::uint8_t alpha;
+    int pixelsPerPoint;
+  };
+  const Case cases[] = {
+      {"upright, scaled", quarters, 0, 3, false, false, {255, 255, 255}, 255, 1},
+      {"half turned, scaled", quarters, 180, 2.5f, false, false, {255, 255, 255}, 255, 1},
+      {"slanted", quarters, 30, 2, false, false, {255, 255, 255}, 255, 1},
+      {"turned back", quarters, -100, 1.5f, false, false, {255, 255, 255}, 255, 1},
+      {"a quarter", quarters, 90, 2, false, false, {255, 255, 255}, 255, 1},
+      {"mirrored", quarters, 200, 2, true, false, {255, 255, 255}, 255, 1},
+      {"flipped", quarters, 47, 2, false, true, {255, 255, 255}, 255, 1},
+      {"small, as a flake", disc, 133, 0.4f, false, false, {255, 255, 255}, 255, 1},
+      {"tinted and faded", disc, 71, 2, false, false, {250, 120, 30}, 150, 1},
+      {"in a window twice the canvas", quarters, 30, 1.5f, false, false, {255, 255, 255}, 255, 2},
+      {"a flake at twice", disc, 311, 0.7f, false, false, {255, 255, 255}, 255, 2},
+  };
+  const Image* backdrop = image("image/grey.png");
+  const DrawQuad ground =
+      quad(Affine{25, 0, 0, 15, 0, 0}, {32, 32}, DrawQuad::Source::Image, backdrop);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffscreenCanvas view(fixtureAssets(), nullptr, {800, 480}, c.pixelsPerPoint);
+    Affine world = nodeTransform({400, 240}, c.degrees, c.scale, {0.5f, 0.5f}, {32, 32});
+    if (c.mirrored) world = world * Affine{-1, 0, 0, 1, 32, 0};
+    DrawList list;
+    list.quads = {
+        ground, quad(world, {32, 32}, DrawQuad::Source::Image, c.image, c.tint, c.alpha, c.flipY)};
+    view.drawer().setTurnedCopies(false);
+    view.draw(list);
+    SurfacePtr filled(SDL_DuplicateSurface(view.surface()));
+    view.drawer().setTurnedCopies(true);
+    view.draw(list);
+    EXPECT_EQ(view.drawer().lastStats().turnedCopies, 0u) << "a size seen once is filled";
+    view.draw(list);
+    ASSERT_EQ(view.drawer().lastStats().turnedCopies, 1u);
+    const ro::test::PictureDiff diff = ro::test::comparePictures(*view.surface(), *filled);
+    const float side = 32 * c.scale * static_cast<float>(c.pixelsPerPoint);
+    EXPECT_LT(static_cast<float>(diff.differing.size()), 0.12f * side * side) << diff.describe();
+    // Each quarter's colour where the filler has it: turned the right way, not mirrored.
+    if (c.image == quarters) {
+      for (const Vec2 local : {Vec2{8, 8}, Vec2{24, 8}, Vec2{8, 24}, Vec2{24, 24}}) {
+        const Vec2 at = world.apply(local);
+        const int x = static_cast<int>(at.x * static_cast<float>(c.pixelsPerPoint));
+        const int y = static_cast<int>((480 - at.y) * static_cast<float>(c.pixelsPerPoint));
+        const SDL_Color want = ro::test::picture_diff_detail::colourAt(*filled, x, y);
+        EXPECT_TRUE(near(view.pixel(x, y), {want.r, want.g, want.b}))
+            << "the quarter at (" << local.x << ", " << local.y << ")";
+      }
+    }
+  }
+}
+
+// A size seen only once is filled: a sprite growing every frame makes no strip a frame.
+TEST_F(RendererTest, ASpriteChangingSizeEveryFrameIsNeverCopied) {
+  const Image* disc = image("image/disc.png");
+  for (int frame = 0; frame < 10; ++frame) {
+    const float scale = 1 + 0.1f * static_cast<float>(frame);
+    draw({quad(nodeTransform({400, 240}, 30, scale, {0.5f, 0.5f}, {32, 32}), {32, 32},
+               DrawQuad::Source::Image, disc)});
+    EXPECT_EQ(canvas.drawer().lastStats().turnedCopies, 0u) << frame;
+  }
+  EXPECT_EQ(canvas.drawer().turnedSprites().sprites(), 0u);
+}
+
+// What the copies made once keep is let go when it is no longer drawn: a strip, and an image's
+// copy at the window's scale (a window resized leaves its old scale's copies behind).
+TEST_F(RendererTest, CopiesMadeOnceAreLetGoWhenNoLongerDrawn) {
+  OffscreenCanvas view(fixtureAssets(), nullptr, {800, 480}, 2);
+  const Image* disc = image("image/disc.png");
+  const Image* quarters = image("image/quarters.png");
+  DrawList list;
+  list.quads = {quad(Affine{1, 0, 0, 1, 100, 100}, {32, 32}, DrawQuad::Source::Image, quarters),
+                quad(nodeTransform({400, 240}, 30, 1, {0.5f, 0.5f}, {32, 32}), {32, 32},
+                     DrawQuad::Source::Image, disc)};
+  view.draw(list);
+  view.draw(list);
+  EXPECT_EQ(view.drawer().turnedSprites().sprites(), 1u);
+  EXPECT_EQ(view.drawer().textures().scaledCopies(), 1u) << "the upright image at its own size";
+  const DrawList nothing;
+  for (std::uint64_t i = 0;
+       i <= std::max(RotatedSprites::kKeepFrames, TextureCache::kKeepScaledFrames); ++i) {
+    view.draw(nothing);
+  }
+  EXPECT_EQ(view.drawer().turnedSprites().sprites(), 0u);
+  EXPECT_EQ(view.drawer().textures().scaledCopies(), 0u);
 }
 
 TEST_F(RendererTest, SavesThePictureAsPng) {

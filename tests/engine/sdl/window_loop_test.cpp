@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "ro/scene.h"
@@ -11,6 +12,7 @@
 #include "ro/sprite.h"
 #include "sdl_fixture.h"
 #include "test_platform.h"
+#include "virtual_pad.h"
 
 namespace ro::sdl::test {
 namespace {
@@ -163,6 +165,24 @@ TEST_F(WindowLoopTest, A30HzDisplayGetsTwoTicksAFrame) {
   const LoopResult result = runFrames(31, 30.0);
   EXPECT_EQ(result.ticks, 60);
   EXPECT_EQ(result.droppedTicks, 0);
+}
+
+// RO_MAX_FRAMES is a count of pictures: on a display faster than the ticks, most rounds of the
+// loop show nothing new and must not use it up.
+TEST_F(WindowLoopTest, RoMaxFramesCountsPicturesPresentedNotRoundsOfTheLoop) {
+  ::setenv("RO_MAX_FRAMES", "120", 1);
+  const LoopOptions fromEnvironment = LoopOptions::fromEnvironment();
+  ::unsetenv("RO_MAX_FRAMES");
+  EXPECT_EQ(fromEnvironment.maxPresents, 120);
+  EXPECT_EQ(fromEnvironment.maxFrames, 0);
+
+  options.maxPresents = fromEnvironment.maxPresents;
+  const double start = now;
+  options.onFrame = [&](std::int64_t f) { now = start + static_cast<double>(f) / 144.0; };
+  const LoopResult result = window.run(engine(), app, options);
+  EXPECT_EQ(result.presents, 120);
+  EXPECT_GT(result.frames, 2 * 120) << "144 rounds a second, 60 of them with a tick";
+  EXPECT_EQ(result.ticks, 119) << "the first picture before any tick, then one a tick";
 }
 
 TEST_F(WindowLoopTest, AStallRunsAtMostTheCap) {
@@ -522,37 +542,47 @@ TEST_F(WindowLoopTest, F11AndAltEnterSwitchFullScreenAndBackToTheSameWindow) {
 // A controller plugged in while the game runs is the same engine input as the keyboard; pulled
 // out with A held, its touch ends (the robot would otherwise rise for good).
 TEST_F(WindowLoopTest, AGamepadPluggedInWhileRunningPlaysAndPullingItOutLetsGo) {
-  SDL_Joystick* pad = nullptr;
-  SDL_JoystickID id = -1;
-  auto unplug = [&] {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-    SDL_JoystickClose(pad);
-    pad = nullptr;
-  };
+  std::optional<VirtualPad> pad;
   runFrames(12, 60.0, [&](std::int64_t f) {
-    if (f == 1) {
-      SDL_VirtualJoystickDesc desc{};
-      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-      pad = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-      ASSERT_NE(pad, nullptr) << SDL_GetError();
-      id = SDL_JoystickInstanceID(pad);
-    }
-    if (f == 3) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
-    if (f == 4) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
-    if (f == 5) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
-    if (f == 8) unplug();
+    if (f == 1) pad.emplace();
+    if (f == 3) pad->button(SDL_CONTROLLER_BUTTON_B, true);
+    if (f == 4) pad->button(SDL_CONTROLLER_BUTTON_B, false);
+    if (f == 5) pad->button(SDL_CONTROLLER_BUTTON_A, true);
+    if (f == 8) pad->unplug();
   });
-  if (pad) unplug();
   ASSERT_EQ(began.size(), 1u);
   EXPECT_EQ(began[0].id, touchIdOfKey(Key::PadA));
   EXPECT_EQ(ended.size(), 1u) << "pulled out with A held";
   EXPECT_EQ(keys, (std::vector<Key>{Key::PadB, Key::PadA}));
   EXPECT_TRUE(isBackKey(keys[0]));
+}
+
+// What a watcher of a replay presses: the keyboard's keys and a pad's buttons, named as the game
+// names them, and none of them reaches the stage once taken.
+TEST_F(WindowLoopTest, AKeyTakenBeforeTheStageIsNamedAsTheGameNamesItFromAKeyboardOrAPad) {
+  std::vector<std::pair<Key, bool>> taken;
+  options.interceptKey = [&](Key key, bool pressed) {
+    taken.emplace_back(key, pressed);
+    return true;
+  };
+  std::optional<VirtualPad> pad;
+  runFrames(8, 60.0, [&](std::int64_t f) {
+    if (f == 1) pad.emplace();
+    if (f == 2) pad->button(SDL_CONTROLLER_BUTTON_B, true);
+    if (f == 3) pad->button(SDL_CONTROLLER_BUTTON_B, false);
+    if (f == 4) pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    if (f == 5) pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    if (f == 6) pushKey(SDL_KEYUP, SDL_SCANCODE_AC_BACK);
+  });
+  const std::vector<std::pair<Key, bool>> expected = {{Key::PadB, true},
+                                                      {Key::PadB, false},
+                                                      {Key::Escape, true},
+                                                      {Key::Escape, false},
+                                                      {Key::Escape, false}};
+  EXPECT_EQ(taken, expected);
+  for (const auto& [key, pressed] : taken) EXPECT_TRUE(isBackKey(key));
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(began.empty());
 }
 
 TEST_F(WindowLoopTest, DrawsTheStageAndTheOverlayAndTakesAScreenshot) {

@@ -65,5 +65,23 @@ TEST(PlaceOnScreens, ARememberedPlaceIsKeptOnAScreenPresentAndFittedToIt) {
   EXPECT_EQ(placeOnScreens(any, {}, kMinimum), any) << "no screens to go by";
 }
 
+// Under a window manager the content has a frame round it (here openbox's: a 20-point title bar,
+// 1-point sides and a 5-point bottom edge), and the whole frame must be on the screen.
+TEST(PlaceOnScreens, TheWindowsFrameIsOnTheScreenToo) {
+  const std::vector<SDL_Rect> screens = {{0, 0, 1920, 1200}};
+  const FrameExtents frame{20, 1, 5, 1};
+  const RecallCase cases[] = {
+      {"KeptWithRoomForItsFrame", {160, 120, 1600, 960, false}, {160, 120, 1600, 960, false}},
+      {"LargerThanTheScreen", {0, 0, 2400, 1440, false}, {1, 20, 1918, 1175, false}},
+      {"TitleBarAboveTheTop", {300, 5, 800, 480, false}, {300, 20, 800, 480, false}},
+      {"BottomEdgeBelowTheBottom", {300, 800, 800, 398, false}, {300, 797, 800, 398, false}},
+      {"ExactlyTheScreenLessItsFrame", {1, 20, 1918, 1175, false}, {1, 20, 1918, 1175, false}},
+  };
+  for (const RecallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text(placeOnScreens(c.remembered, screens, kMinimum, frame)), text(c.want));
+  }
+}
+
 }  // namespace
 }  // namespace ro::sdl::test

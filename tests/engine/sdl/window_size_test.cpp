@@ -53,6 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(s.askedW) + "x" + std::to_string(s.askedH);
     });
 
+// Something that ignores the window's minimum (another program, a bare X server without a window
+// manager) may squeeze it to a pixel: what is kept for the next start is the minimum.
+TEST(WindowKept, AWindowSqueezedBelowTheMinimumIsKeptAtTheMinimum) {
+  SdlContext context((::setenv("SDL_VIDEODRIVER", "offscreen", 0), SdlSubsystems{.video = true}));
+  ASSERT_TRUE(context.ok()) << *context.error();
+  WindowOptions options;
+  options.assetRoot = fixtureAssets();
+  SdlWindow window(options);
+  ASSERT_EQ(window.open(), std::nullopt);
+  SDL_SetWindowMinimumSize(window.window(), 1, 1);
+  SDL_SetWindowSize(window.window(), 1, 1);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window.window(), &w, &h);
+  ASSERT_EQ(w, 1) << "squeezed";
+  const WindowPlacement kept = window.placement();
+  EXPECT_EQ(kept.w, 400);
+  EXPECT_EQ(kept.h, 240);
+}
+
 struct OpenCase {
   const char* name;
   std::optional<WindowPlacement> remembered;

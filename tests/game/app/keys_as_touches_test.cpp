@@ -59,7 +59,8 @@ const std::vector<Step> kFrontToPanelAndBack = {
     {"press {T}\ntick\nrelease {T}", "down 350 115\ntick\nup 350 115"},  // the default: start
     {"wait 1.5", "wait 1.5"},
     {"press {R}\npress {P}\ntick\nrelease {P}", "down 750 52\ntick\nup 750 52"},  // coming soon
-    {"tick\npress {L}\npress {P}\ntick\nrelease {P}", "tick\ndown 140 279\ntick\nup 140 279"},
+    // Level 1's apple, pressed at its centre, above the number's.
+    {"tick\npress {L}\npress {P}\ntick\nrelease {P}", "tick\ndown 140 290\ntick\nup 140 290"},
     {"wait 3.5", "wait 3.5"},
     {"press {T}\ntick\nrelease {T}", "down 400 240\ntick\nup 400 240"},  // the prompt
     {"tick 30\npress {U}\ntick 40\nrelease {U}", "tick 30\ndown 400 240\ntick 40\nup 400 240"},

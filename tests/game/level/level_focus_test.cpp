@@ -2,6 +2,7 @@
 // what a touch there could press now; and a key press on it does what that touch does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "level_run.h"
@@ -63,6 +64,7 @@ TEST_P(ClearPanelFocus, MenuAndNextAndAPressOfNextDoesWhatATouchThereDoes) {
   run.tick(61);
   EXPECT_EQ(stopsOf(run),
             (Stops{{level_node::kMenuButton, level_node::kNextLevelButton}, c.first}));
+  run.tick(ro::Stage::kButtonSettleTicks);  // the panel has settled and takes keys
   if (c.first == level_node::kMenuButton) {
     run.stage().queueKeyPressed(ro::Key::Right);
     run.tick();
@@ -80,6 +82,66 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClearCase{1, "Sounds/sfx_menu_move4.wav", level_node::kNextLevelButton},
                       ClearCase{10, "Sounds/sfx_sounds_error4.wav", level_node::kMenuButton}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+// The markers' quads in the frame the stage would draw now.
+int frameQuads(LevelRun& run) {
+  ro::DrawList list;
+  run.stage().buildDrawList(list);
+  return static_cast<int>(std::count_if(list.quads.begin(), list.quads.end(), [](const auto& q) {
+    return q.source == ro::DrawQuad::Source::Solid && q.color == ro::FocusNavigator::kMarkerColor;
+  }));
+}
+
+struct SettleCase {
+  const char* name;
+  ro::Key press;
+};
+
+class PanelSettles : public ::testing::TestWithParam<SettleCase> {};
+
+// A player still pressing to fly when the game-over panel comes does not retry unseen: a press
+// in its first half second presses nothing and the frame waits; the next press retries. So does a
+// press held since before the panel, however long it repeats.
+TEST_P(PanelSettles, APressInTheFirstHalfSecondOfTheGameOverPanelPressesNothing) {
+  LevelRun run(1);
+  run.tick();
+  run.stage().queueKeyPressed(GetParam().press);  // the prompt, by key: the frame is to show
+  run.tick();
+  run.stage().queueKeyReleased(GetParam().press);
+  const int lost = loseTheRun(run);
+  // Held from the last moment of play through the panel's coming, repeating all along.
+  while (run.tickIndex() < lost + 59) run.tick();
+  run.stage().queueKeyPressed(GetParam().press);
+  run.tick();
+  const std::int64_t panel = run.tickIndex();
+  ASSERT_NE(run.node(level_node::kRetryButton), nullptr) << "the panel came at tick " << panel;
+  for (int i = 0; i < 20; ++i) {
+    run.stage().queueKeyPressed(GetParam().press, true);
+    run.tick();
+  }
+  run.stage().queueKeyReleased(GetParam().press);
+  run.tick();
+  // Pressed again and again through the first half second.
+  while (run.tickIndex() < panel + ro::Stage::kButtonSettleTicks) {
+    EXPECT_EQ(frameQuads(run), 0) << "tick " << run.tickIndex();
+    run.stage().queueKeyPressed(GetParam().press);
+    run.tick();
+    run.stage().queueKeyReleased(GetParam().press);
+    run.tick();
+  }
+  EXPECT_EQ(run.stage().runningScene()->name(), "GameScene") << "retried unseen";
+  while (run.tickIndex() <= panel + ro::Stage::kButtonSettleTicks) run.tick();
+  EXPECT_GT(frameQuads(run), 0) << "the frame shows on retry once the panel has settled";
+  run.stage().queueKeyPressed(GetParam().press);
+  run.tick();
+  EXPECT_EQ(run.stage().runningScene()->name(), "startScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PanelSettles,
+                         ::testing::Values(SettleCase{"Space", ro::Key::Space},
+                                           SettleCase{"Enter", ro::Key::Enter},
+                                           SettleCase{"PadA", ro::Key::PadA}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An apple missed after a clear brings the game-over panel over the clear panel: its retry
 // button lies on the next button, and one touch there presses both, so they are one stop.

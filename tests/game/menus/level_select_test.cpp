@@ -18,10 +18,7 @@ using test::levelSceneName;
 
 constexpr ro::Vec2 kExtraButton{750, 52};
 
-ro::Vec2 numberAt(int level) {
-  const int column = (level - 1) % 5;
-  return {140.0f + 135.0f * static_cast<float>(column), level <= 5 ? 279.0f : 143.0f};
-}
+ro::Vec2 numberAt(int level) { return Level1Scene::numberPosition(level); }
 
 class LevelSelect : public ::testing::Test {
  protected:
@@ -132,6 +129,61 @@ TEST_F(LevelSelect, ALockedNumberDoesNothing) {
 
   p.down(numberAt(5).x, numberAt(5).y);
   EXPECT_EQ(sceneChanges(), std::vector<std::string>{"scene GameScene5 fade 3.0"});
+}
+
+// The apple drawn behind a number is the button a player sees: a touch anywhere on it opens the
+// level as one on the number does, and beside it nothing. Offsets from the number, in canvas
+// points (y up: the leaf is above).
+struct AppleTouchCase {
+  const char* name;
+  ro::Vec2 offset;
+  bool opens;
+};
+
+class AppleTouch : public ::testing::TestWithParam<AppleTouchCase> {};
+
+TEST_P(AppleTouch, OpensTheLevelAsTheNumberDoesAndNothingBesideIt) {
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    FrontPlatform p;
+    for (int n = 1; n <= 9; ++n) p.put("LV" + std::to_string(n) + "CLEAR", 1);
+    p.stage().runWithScene(createLevelSelectScene(p.engine()));
+    p.step();
+    const std::size_t m = p.rec.lines.size();
+    const ro::Vec2 at{numberAt(level).x + GetParam().offset.x,
+                      numberAt(level).y + GetParam().offset.y};
+    p.down(at.x, at.y);
+    std::vector<std::string> changes;
+    for (const auto& line : p.linesSince(m)) {
+      if (line.starts_with("scene ")) changes.push_back(line);
+    }
+    const std::vector<std::string> opened = {"scene " + levelSceneName(level) + " fade 3.0"};
+    EXPECT_EQ(changes, GetParam().opens ? opened : std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, AppleTouch,
+    ::testing::Values(AppleTouchCase{"theNumber", {0, 0}, true},
+                      AppleTouchCase{"leftOfTheNumberOnTheApple", {-38, -5}, true},
+                      AppleTouchCase{"rightOfTheNumberOnTheApple", {38, 10}, true},
+                      AppleTouchCase{"theLeaf", {20, 55}, true},
+                      AppleTouchCase{"theBottomOfTheApple", {0, -36}, true},
+                      AppleTouchCase{"leftOfTheApple", {-48, 0}, false},
+                      AppleTouchCase{"rightOfTheApple", {48, 0}, false},
+                      AppleTouchCase{"itsShadowBelow", {0, -48}, false},
+                      AppleTouchCase{"aboveTheLeaf", {0, 64}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelSelect, ALockedAppleDoesNothingEither) {
+  open();
+  const std::size_t m = p.rec.lines.size();
+  p.tap(numberAt(2).x - 38, numberAt(2).y);
+  EXPECT_EQ(p.sceneName(), "Level1Scene");
+  for (const auto& line : p.linesSince(m)) EXPECT_FALSE(line.starts_with("scene ")) << line;
+  // Nor does a touch on one apple open its neighbour: level 1's apple ends before level 2's.
+  p.tap(numberAt(1).x + 60, numberAt(1).y);
+  EXPECT_TRUE(sceneChanges().empty());
 }
 
 class StartEachLevel : public LevelSelect, public ::testing::WithParamInterface<int> {};

@@ -51,18 +51,18 @@ struct SelectCase {
 
 class LevelSelectFocus : public ::testing::TestWithParam<SelectCase> {};
 
-TEST_P(LevelSelectFocus, UnlockedNumbersAndTheButtonBelowStartingOnTheFurthestLevelOpen) {
+TEST_P(LevelSelectFocus, UnlockedApplesAndTheButtonBelowStartingOnTheFurthestLevelOpen) {
   const SelectCase& c = GetParam();
   FrontPlatform p;
   for (const auto& [key, value] : c.stored) p.put(key, value);
   p.stage().runWithScene(createLevelSelectScene(p.engine()));
   p.step();
   std::vector<int> tags;
-  for (int level : c.levels) tags.push_back(level + Level1Scene::kLevelTagBase);
+  for (int level : c.levels) tags.push_back(level + Level1Scene::kAppleTagBase);
   tags.push_back(Level1Scene::kExtraButtonTag);  // the lowest on the screen
   const Stops stops = stopsOf(p);
   EXPECT_EQ(stops.tags, tags);
-  EXPECT_EQ(stops.first, c.first + Level1Scene::kLevelTagBase);
+  EXPECT_EQ(stops.first, c.first + Level1Scene::kAppleTagBase);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,6 +83,15 @@ class Stage {
   // Reaches the key listeners, after ending the touch the key's press began.
   void queueKeyReleased(Key key);
 
+  // Buttons put up in the middle of play (the panel at the end of a run) take no key or gamepad
+  // press for this long, and the focus frame waits as long: a player still pressing Space or A
+  // to fly when the panel comes does not press it unseen. A press held since before never
+  // presses it either (its repeats touch nothing). Touches are not held back: they are aimed.
+  static constexpr std::int64_t kButtonSettleTicks = 30;
+  // Called by the screen as it puts such buttons up; a change of scene ends the wait.
+  void settleButtons() { settlingSince_ = tick_; }
+  bool buttonsSettling() const { return tick_ - settlingSince_ <= kButtonSettleTicks; }
+
   // The keyboard and gamepad focus among the running scene's buttons.
   FocusNavigator& focus() { return focus_; }
   const FocusNavigator& focus() const { return focus_; }
@@ -145,6 +154,7 @@ class Stage {
   std::vector<KeyTouch> keyTouches_;
   FocusNavigator focus_;
   std::int64_t tick_ = 0;
+  std::int64_t settlingSince_ = -kButtonSettleTicks - 1;
   bool ended_ = false;
   bool closed_ = false;
   bool endRefused_ = false;

@@ -1,6 +1,7 @@
 // Draws the desktop bridge over the game, in the window's own pixels: the house banner while it
-// is shown, and the leaderboard (title, rank, score, date, on a dimmed backdrop, in the game's
-// font) while it is open. It holds textures of one renderer, so it must go before the renderer.
+// is shown, and the leaderboard (title, rank, score, date, on a card of its own over the dimmed
+// game, in the game's font) while it is open. It holds textures of one renderer, so it must go
+// before the renderer.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -45,6 +46,10 @@ class BridgeOverlay {
   // At (x, y) of the letterboxed canvas, y down from its top; x is the aligned edge or centre,
   // y the text's vertical centre.
   void drawText(const Text& text, float x, float y, Align align);
+  // A row's name kept to its column (ro/bridge/fit_text.h).
+  std::string fittedName(std::string_view name, float size, int outline);
+  // A rectangle of the canvas (y down), in the output's pixels.
+  void fillCanvasRect(const SDL_FRect& r, SDL_Color color);
 
   const DesktopBridge& bridge_;
   SDL_Renderer* renderer_;

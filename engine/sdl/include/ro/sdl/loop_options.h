@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "ro/input.h"
+
 namespace ro::sdl {
 
 struct LoopOptions {
@@ -18,8 +20,11 @@ struct LoopOptions {
   std::function<void(double seconds)> sleep;
   // A stall of the display owes many ticks; beyond this many a frame they are dropped.
   int maxTicksPerFrame = 5;
-  // Stop after this many frames (0: no limit).
+  // Stop after this many rounds of the loop (0: no limit): a test that paces the frames itself.
   std::int64_t maxFrames = 0;
+  // Stop after this many pictures presented (0: no limit). Rounds that show nothing new (a fast
+  // display between ticks, the background) do not count.
+  std::int64_t maxPresents = 0;
   // Stop after this many ticks (0: no limit): a stop in game time, whatever the frame rate.
   std::int64_t maxTicks = 0;
   // Drawn over the game after each frame, in canvas pixels with y down (the renderer's
@@ -28,6 +33,10 @@ struct LoopOptions {
   // Sees every event before the game does; true when it took the event, which the game then
   // never gets (the desktop bridge's leaderboard overlay takes the click that closes it).
   std::function<bool(const SDL_Event&)> interceptEvent;
+  // Sees every key the game would get, from the keyboard or a gamepad, named as the game names
+  // it (ro/input.h), before the stage does; true when it took the key, which the stage then never
+  // gets. Repeats of a held key come as presses too.
+  std::function<bool(ro::Key key, bool pressed)> interceptKey;
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(std::int64_t frame)> onFrame;
   // Save the window's picture once the game has run this many seconds of ticks.
@@ -37,8 +46,8 @@ struct LoopOptions {
   // parent process can time the start-up to the first picture; -1: none.
   int firstPresentFd = -1;
 
-  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N, RO_MAX_TICKS=N and RO_FIRST_PRESENT_FD=FD,
-  // for looking at and timing the real window path.
+  // RO_SCREENSHOT_AT=SECONDS:FILE, RO_MAX_FRAMES=N (pictures presented), RO_MAX_TICKS=N and
+  // RO_FIRST_PRESENT_FD=FD, for looking at and timing the real window path.
   static LoopOptions fromEnvironment();
 };
 

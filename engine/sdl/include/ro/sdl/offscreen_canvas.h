@@ -1,5 +1,6 @@
-// An 800 × 480 picture drawn by SDL's software renderer into a surface: needs no video device,
-// so headless runs and tests take screenshots through the same draw-list renderer as the window.
+// An 800 × 480 picture (or a multiple of it) drawn by SDL's software renderer into a surface: needs
+// no video device, so headless runs and tests take screenshots through the same draw-list renderer
+// as the window.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -20,8 +21,11 @@ class OffscreenCanvas {
  public:
   // Needs an SdlContext (SDL_image, SDL_ttf) for as long as it lives. ok() is false when the
   // surface or the renderer could not be made (out of memory); error() says why.
+  // `pixelsPerPoint` > 1 draws the canvas into a picture that many times larger, as a window of
+  // that size shows it.
   explicit OffscreenCanvas(std::filesystem::path assetRoot,
-                           std::shared_ptr<FontCache> fonts = nullptr, Size canvas = {800, 480});
+                           std::shared_ptr<FontCache> fonts = nullptr, Size canvas = {800, 480},
+                           int pixelsPerPoint = 1);
 
   bool ok() const { return drawer_ != nullptr; }
   const std::string& error() const { return error_; }

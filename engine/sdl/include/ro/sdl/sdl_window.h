@@ -57,7 +57,7 @@ class SdlWindow : public ro::Display {
   void createView(std::string_view name) override;
   const std::string& viewName() const { return viewName_; }
 
-  // Runs until the window is closed, the stage ends or options.maxFrames is reached.
+  // Runs until the window is closed, the stage ends or a bound of `options` is reached.
   // launchFinished() is the caller's, before this. Needs an open window.
   LoopResult run(ro::Engine& engine, ro::Application& app, const LoopOptions& options = {});
 
@@ -84,6 +84,14 @@ class SdlWindow : public ro::Display {
 
  private:
   class Loop;
+  // SDL puts the window's frame where the content is to be, by the frame's size as the window
+  // manager last told it (none before the window is first shown).
+  void moveContentTo(int x, int y);
+  // Whether a window manager frames the window now and has told SDL the frame's size.
+  bool learnFrame();
+  void awaitFrame();
+  void restoreWindowed();
+  Size minimumSize() const;
 
   WindowOptions options_;
   WindowPtr window_;
@@ -94,6 +102,9 @@ class SdlWindow : public ro::Display {
   std::string rendererName_;
   bool vsync_ = false;
   bool accelerated_ = false;
+  enum class Frame { Unknown, Framed, None };
+  Frame frame_ = Frame::Unknown;  // what frames the window, as seen so far
+  FrameExtents frameExtents_;     // the frame's size when it was last seen
 };
 
 }  // namespace ro::sdl

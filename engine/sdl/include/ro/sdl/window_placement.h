@@ -21,14 +21,19 @@ struct WindowPlacement {
 
 inline constexpr double kFirstStartShare = 0.85;
 
+// The window manager's frame round the content (title bar, borders), in screen coordinates.
+struct FrameExtents {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
 // Centred on `screen`; the canvas's own size where not even that fits 85 % of it.
 WindowPlacement firstPlacement(Size canvas, const SDL_Rect& screen);
 
-// On the screen that holds the remembered window's centre, shrunk to fit it (but never below
-// `minimum`) and moved inside it; centred on the first screen when its centre is on none (a
-// screen since unplugged). Unchanged when there are no screens to go by.
+// On the screen that holds the remembered window's centre, shrunk to fit it with its `frame`
+// (but never below `minimum`) and moved inside it; centred on the first screen when its centre
+// is on none (a screen since unplugged). Unchanged when there are no screens to go by.
 WindowPlacement placeOnScreens(WindowPlacement remembered, std::span<const SDL_Rect> screens,
-                               Size minimum);
+                               Size minimum, FrameExtents frame = {});
 
 // The usable area of every display (without the desktop's panels), in SDL's order.
 std::vector<SDL_Rect> usableScreens();
